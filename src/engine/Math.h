@@ -1,0 +1,49 @@
+#pragma once
+// The game's maths types: thin names over glm, with the engine's coordinate rules.
+// World: y up, x right, z forward (left-handed). Euler angles in degrees, applied z, then x, then y.
+
+#include <cmath>
+#include <cstdint>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace engine {
+
+using Vector2 = glm::vec2;
+using Vector3 = glm::vec3;
+using Vector4 = glm::vec4;
+using Quaternion = glm::quat;
+using Matrix4 = glm::mat4;
+
+struct Color {
+    float r = 1.f, g = 1.f, b = 1.f, a = 1.f;
+    friend bool operator==(const Color&, const Color&) = default;
+    static Color Lerp(const Color& a, const Color& b, float t) {
+        return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+    }
+};
+
+struct Ray {
+    Vector3 origin{0, 0, 0};
+    Vector3 direction{0, 0, 1};  // unit length
+    Vector3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
+inline constexpr float Deg2Rad = 0.017453292519943295f;
+inline constexpr float Rad2Deg = 57.29577951308232f;
+
+// Rotation from Euler degrees: z first, then x, then y (so q = y * x * z).
+Quaternion Euler(const Vector3& degrees);
+// Euler degrees in [0, 360) that Euler() turns back into the same rotation.
+Vector3 ToEuler(const Quaternion& q);
+// A rotation that turns +z toward `forward` with +y as close to `up` as it can be.
+Quaternion LookRotation(const Vector3& forward, const Vector3& up = Vector3(0, 1, 0));
+
+// Nearest integer, exact halves to the even one (the price rounding of the game).
+inline int RoundToInt(float value) { return static_cast<int>(std::nearbyint(value)); }
+
+inline float Clamp01(float v) { return v < 0.f ? 0.f : (v > 1.f ? 1.f : v); }
+inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+
+}  // namespace engine

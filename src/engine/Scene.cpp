@@ -1,0 +1,448 @@
+#include "engine/Scene.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace engine {
+
+static int g_nextInstanceId = 1;
+
+int Scene::NextInstanceId() { return g_nextInstanceId++; }
+
+// ---- Transform ----
+
+void Transform::MarkDirty() {
+    _dirty = true;
+    ++_changeStamp;
+    for (Transform* c : _children) c->MarkDirty();
+}
+
+void Transform::SetLocalPosition(const Vector3& p) {
+    _localPosition = p;
+    MarkDirty();
+}
+void Transform::SetLocalRotation(const Quaternion& q) {
+    _localRotation = glm::normalize(q);
+    MarkDirty();
+}
+void Transform::SetLocalScale(const Vector3& s) {
+    _localScale = s;
+    MarkDirty();
+}
+
+const Matrix4& Transform::GetLocalToWorldMatrix() const {
+    if (_dirty) {
+        Matrix4 local = glm::translate(Matrix4(1.f), _localPosition) * glm::mat4_cast(_localRotation) *
+                        glm::scale(Matrix4(1.f), _localScale);
+        _world = _parent ? _parent->GetLocalToWorldMatrix() * local : local;
+        _dirty = false;
+    }
+    return _world;
+}
+
+Vector3 Transform::GetPosition() const { return Vector3(GetLocalToWorldMatrix()[3]); }
+
+Quaternion Transform::GetRotation() const {
+    return _parent ? _parent->GetRotation() * _localRotation : _localRotation;
+}
+
+Vector3 Transform::GetLossyScale() const {
+    return _parent ? _parent->GetLossyScale() * _localScale : _localScale;
+}
+
+void Transform::SetPosition(const Vector3& p) {
+    SetLocalPosition(_parent ? _parent->InverseTransformPoint(p) : p);
+}
+
+void Transform::SetRotation(const Quaternion& q) {
+    SetLocalRotation(_parent ? glm::inverse(_parent->GetRotation()) * q : q);
+}
+
+void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
+    SetRotation(q);
+    SetPosition(p);
+}
+
+void Transform::LookAt(const Vector3& target, const Vector3& up) {
+    const Vector3 dir = target - GetPosition();
+    if (glm::length(dir) < 1e-7f) return;
+    SetRotation(LookRotation(dir, up));
+}
+
+Vector3 Transform::TransformPoint(const Vector3& p) const {
+    return Vector3(GetLocalToWorldMatrix() * Vector4(p, 1.f));
+}
+
+Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
+    return Vector3(glm::inverse(GetLocalToWorldMatrix()) * Vector4(p, 1.f));
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    assert(parent != this && "a transform cannot be its own parent");
+    for (Transform* t = parent; t; t = t->_parent)
+        assert(t != this && "a transform cannot be parented under its own child");
+    if (parent == _parent) return;
+    const Vector3 worldPos = GetPosition();
+    const Quaternion worldRot = GetRotation();
+    const Vector3 worldScale = GetLossyScale();
+
+    Scene& scene = _gameObject->GetScene();
+    if (_parent) {
+        auto& sib = _parent->_children;
+        sib.erase(std::find(sib.begin(), sib.end(), this));
+    } else {
+        auto& roots = scene._roots;
+        roots.erase(std::find(roots.begin(), roots.end(), _gameObject));
+    }
+    _parent = parent;
+    if (_parent)
+        _parent->_children.push_back(this);
+    else
+        scene._roots.push_back(_gameObject);
+
+    if (worldPositionStays) {
+        if (_parent) {
+            _localRotation = glm::normalize(glm::inverse(_parent->GetRotation()) * worldRot);
+            const Vector3 ps = _parent->GetLossyScale();
+            _localScale = Vector3(ps.x != 0 ? worldScale.x / ps.x : 0.f, ps.y != 0 ? worldScale.y / ps.y : 0.f,
+                                  ps.z != 0 ? worldScale.z / ps.z : 0.f);
+            _localPosition = _parent->InverseTransformPoint(worldPos);
+        } else {
+            _localPosition = worldPos;
+            _localRotation = worldRot;
+            _localScale = worldScale;
+        }
+    }
+    MarkDirty();
+    _gameObject->RefreshActiveInHierarchy(_parent ? _parent->_gameObject->_activeInHierarchy : true);
+}
+
+int Transform::GetSiblingIndex() const {
+    if (!_parent) {
+        const auto& roots = _gameObject->GetScene()._roots;
+        return static_cast<int>(std::find(roots.begin(), roots.end(), _gameObject) - roots.begin());
+    }
+    const auto& sib = _parent->_children;
+    return static_cast<int>(std::find(sib.begin(), sib.end(), this) - sib.begin());
+}
+
+void Transform::SetAsLastSibling() {
+    if (!_parent) return;
+    auto& sib = _parent->_children;
+    sib.erase(std::find(sib.begin(), sib.end(), this));
+    sib.push_back(this);
+}
+
+Transform* Transform::Find(const std::string& name) const {
+    for (Transform* c : _children) {
+        if (c->_gameObject->GetName() == name) return c;
+        if (Transform* t = c->Find(name)) return t;
+    }
+    return nullptr;
+}
+
+// ---- GameObject ----
+
+GameObject::GameObject(Scene& scene, std::string name, int id)
+    : _scene(&scene), _name(std::move(name)), _instanceId(id) {
+    _transform._gameObject = this;
+}
+
+GameObject::~GameObject() = default;
+
+void GameObject::AttachComponent(std::unique_ptr<Component> component, unsigned hooks) {
+    Component* c = component.get();
+    c->_gameObject = this;
+    c->_instanceId = Scene::NextInstanceId();
+    _components.push_back(std::move(component));
+    Scene& s = *_scene;
+    s._all.push_back(c);
+    if (hooks & HookUpdate) s._update.items.push_back(c);
+    if (hooks & HookLateUpdate) s._lateUpdate.items.push_back(c);
+    if (hooks & HookFixedUpdate) s._fixedUpdate.items.push_back(c);
+    s._pendingStart.push_back(c);
+    if (s._componentListener) s._componentListener(s._componentListenerContext, *c, true);
+    if (s._buildDepth == 0) s.WakeComponent(*c);
+}
+
+void GameObject::SetActive(bool active) {
+    if (_activeSelf == active) return;
+    _activeSelf = active;
+    Transform* parent = _transform._parent;
+    RefreshActiveInHierarchy(parent ? parent->_gameObject->_activeInHierarchy : true);
+}
+
+void GameObject::RefreshActiveInHierarchy(bool parentActive) {
+    const bool now = parentActive && _activeSelf;
+    if (now == _activeInHierarchy) return;
+    _activeInHierarchy = now;
+    Scene& s = *_scene;
+    // Index loops: a hook may add components or children while we walk.
+    if (!now) {
+        for (size_t i = 0; i < _components.size(); ++i) {
+            Component& c = *_components[i];
+            if (c._routineCount > 0 && s._stopRoutines) s._stopRoutines(s._stopRoutinesContext, c);
+            if (_activeInHierarchy) break;  // a hook reactivated us; the reactivation woke the rest
+            s.SetRunning(c, false);
+        }
+    } else if (s._buildDepth == 0) {
+        for (size_t i = 0; i < _components.size() && _activeInHierarchy; ++i) s.WakeComponent(*_components[i]);
+    }
+    for (size_t i = 0; i < _transform._children.size(); ++i)
+        _transform._children[i]->_gameObject->RefreshActiveInHierarchy(_activeInHierarchy);
+}
+
+// ---- Component ----
+
+Component::~Component() = default;
+
+void Component::SetEnabled(bool enabled) {
+    if (_enabled == enabled) return;
+    _enabled = enabled;
+    Scene& s = _gameObject->GetScene();
+    if (s._buildDepth > 0) return;
+    if (enabled)
+        s.WakeComponent(*this);
+    else
+        s.SetRunning(*this, false);
+}
+
+// ---- Template ----
+
+Template::Template(std::string name, Builder builder)
+    : _name(std::move(name)), _instanceId(Scene::NextInstanceId()), _builder(std::move(builder)) {}
+
+// ---- Scene ----
+
+Scene::Scene() = default;
+
+Scene::~Scene() {
+    _componentListener = nullptr;
+    _stopRoutines = nullptr;
+    _objects.clear();
+}
+
+void Scene::HookList::Compact() {
+    if (!dirty) return;
+    items.erase(std::remove(items.begin(), items.end(), nullptr), items.end());
+    dirty = false;
+}
+
+GameObject* Scene::CreateObject(std::string name, Transform* parent) {
+    auto obj = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name), NextInstanceId()));
+    GameObject* raw = obj.get();
+    raw->_slot = _objects.size();
+    _objects.push_back(std::move(obj));
+    _roots.push_back(raw);
+    if (parent) raw->_transform.SetParent(parent, false);
+    return raw;
+}
+
+GameObject* Scene::Instantiate(const Template& tmpl, Transform* parent) {
+    ++_buildDepth;
+    GameObject* root = tmpl.Build(*this);
+    assert(root && "a template builder returns its root object");
+    if (parent) root->_transform.SetParent(parent, false);
+    --_buildDepth;
+    if (_buildDepth == 0) Wake(*root);
+    return root;
+}
+
+GameObject* Scene::Instantiate(const Template& tmpl, const Vector3& position, const Quaternion& rotation,
+                               Transform* parent) {
+    ++_buildDepth;
+    GameObject* root = tmpl.Build(*this);
+    assert(root && "a template builder returns its root object");
+    if (parent) root->_transform.SetParent(parent, false);
+    root->_transform.SetPositionAndRotation(position, rotation);
+    --_buildDepth;
+    if (_buildDepth == 0) Wake(*root);
+    return root;
+}
+
+void Scene::CollectHierarchy(GameObject& root, std::vector<GameObject*>& out) const {
+    out.push_back(&root);
+    for (Transform* c : root._transform._children) CollectHierarchy(c->GetGameObject(), out);
+}
+
+void Scene::Wake(GameObject& root) {
+    std::vector<GameObject*> order;
+    CollectHierarchy(root, order);
+    for (GameObject* go : order) {
+        for (size_t i = 0; i < go->_components.size(); ++i) {
+            if (!go->_activeInHierarchy || go->_destroyed) break;
+            WakeComponent(*go->_components[i]);
+        }
+    }
+}
+
+void Scene::WakeComponent(Component& c) {
+    if (c._destroyed || !c._gameObject->_activeInHierarchy) return;
+    if (!c._awoken) {
+        c._awoken = true;
+        c.Awake();
+    }
+    if (c._enabled && c._gameObject->_activeInHierarchy && !c._destroyed) SetRunning(c, true);
+}
+
+void Scene::SetRunning(Component& c, bool running) {
+    if (c._running == running) return;
+    c._running = running;
+    if (running)
+        c.OnEnable();
+    else
+        c.OnDisable();
+}
+
+void Scene::Destroy(GameObject* object) {
+    if (!object || object->_destroyed) return;
+    std::vector<GameObject*> tree;
+    CollectHierarchy(*object, tree);
+    for (GameObject* go : tree) go->_destroyed = true;
+    _toDestroy.push_back(object);
+}
+
+void Scene::FlushDestroyed() {
+    while (!_toDestroy.empty()) {
+        std::vector<GameObject*> batch;
+        batch.swap(_toDestroy);
+        for (GameObject* go : batch) DestroyNow(go);
+    }
+}
+
+void Scene::RemoveComponentFromLists(Component& c) {
+    auto drop = [&c](HookList& list) {
+        auto it = std::find(list.items.begin(), list.items.end(), &c);
+        if (it != list.items.end()) {
+            *it = nullptr;
+            list.dirty = true;
+        }
+    };
+    drop(_update);
+    drop(_lateUpdate);
+    drop(_fixedUpdate);
+    _pendingStart.erase(std::remove(_pendingStart.begin(), _pendingStart.end(), &c), _pendingStart.end());
+    auto it = std::find(_all.begin(), _all.end(), &c);
+    if (it != _all.end()) {
+        *it = nullptr;
+        _allDirty = true;
+    }
+}
+
+void Scene::DestroyNow(GameObject* object) {
+    std::vector<GameObject*> tree;
+    CollectHierarchy(*object, tree);
+    // Hooks first, with every object still in place.
+    for (GameObject* go : tree) {
+        for (auto& c : go->_components) {
+            if (c->_routineCount > 0 && _stopRoutines) _stopRoutines(_stopRoutinesContext, *c);
+            SetRunning(*c, false);
+        }
+    }
+    for (GameObject* go : tree)
+        for (auto& c : go->_components)
+            if (c->_awoken) c->OnDestroy();
+    for (GameObject* go : tree) {
+        for (auto& c : go->_components) {
+            c->_destroyed = true;
+            if (_componentListener) _componentListener(_componentListenerContext, *c, false);
+            RemoveComponentFromLists(*c);
+        }
+    }
+    // Detach the root from its parent or the root list.
+    Transform& t = object->_transform;
+    if (t._parent) {
+        auto& sib = t._parent->_children;
+        sib.erase(std::find(sib.begin(), sib.end(), &t));
+    } else {
+        _roots.erase(std::find(_roots.begin(), _roots.end(), object));
+    }
+    // Free deepest first; swap-remove keeps the object list dense.
+    for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+        GameObject* go = *it;
+        const size_t slot = go->_slot;
+        std::unique_ptr<GameObject> owned = std::move(_objects[slot]);
+        if (slot + 1 != _objects.size()) {
+            _objects[slot] = std::move(_objects.back());
+            _objects[slot]->_slot = slot;
+        }
+        _objects.pop_back();
+    }
+    _update.Compact();
+    _lateUpdate.Compact();
+    _fixedUpdate.Compact();
+    if (_allDirty) {
+        _all.erase(std::remove(_all.begin(), _all.end(), nullptr), _all.end());
+        _allDirty = false;
+    }
+}
+
+void Scene::Clear() {
+    assert(_passDepth == 0 && "the scene is cleared between frames, not from a hook");
+    _toDestroy.clear();
+    const std::vector<GameObject*> roots = _roots;
+    for (GameObject* r : roots) {
+        Destroy(r);
+    }
+    FlushDestroyed();
+}
+
+GameObject* Scene::Find(const std::string& name) const {
+    for (const auto& o : _objects)
+        if (o->_activeInHierarchy && !o->_destroyed && o->_name == name) return o.get();
+    return nullptr;
+}
+
+void Scene::RunStarts() {
+    if (_pendingStart.empty()) return;
+    ++_passDepth;
+    std::vector<Component*> batch;
+    batch.swap(_pendingStart);
+    for (size_t i = 0; i < batch.size(); ++i) {
+        Component* c = batch[i];
+        if (c->_destroyed || c->_started) continue;
+        if (c->_running) {
+            c->_started = true;
+            c->Start();
+        } else {
+            _pendingStart.push_back(c);  // waits until it is enabled and active
+        }
+    }
+    --_passDepth;
+}
+
+template <class Fn>
+void Scene::RunPass(HookList& list, Fn&& call) {
+    ++_passDepth;
+    // Components added during the pass sit past `n` and wait for their Start.
+    const size_t n = list.items.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = list.items[i];
+        if (c && c->_running && c->_started) call(c);
+    }
+    --_passDepth;
+}
+
+void Scene::RunUpdate() {
+    RunPass(_update, [](Component* c) { c->Update(); });
+}
+void Scene::RunLateUpdate() {
+    RunPass(_lateUpdate, [](Component* c) { c->LateUpdate(); });
+}
+void Scene::RunFixedUpdate() {
+    RunPass(_fixedUpdate, [](Component* c) { c->FixedUpdate(); });
+}
+
+void Scene::SendApplicationQuit() {
+    const size_t n = _all.size();
+    for (size_t i = 0; i < n; ++i)
+        if (Component* c = _all[i]; c && !c->_destroyed && c->_running) c->OnApplicationQuit();
+}
+
+void Scene::SendApplicationFocus(bool focused) {
+    const size_t n = _all.size();
+    for (size_t i = 0; i < n; ++i)
+        if (Component* c = _all[i]; c && !c->_destroyed && c->_running) c->OnApplicationFocus(focused);
+}
+
+}  // namespace engine

@@ -1,0 +1,357 @@
+#pragma once
+// Scene objects, transforms, components and templates: the game's world.
+//
+// Lifecycle rules (what every component can rely on):
+// - `Awake` runs once, when the object is first active in the hierarchy; an object created
+//   inactive waits. `OnEnable`/`OnDisable` run when the component becomes / stops being enabled
+//   and active in the hierarchy. `Start` runs once, at the frame's start step, before the first
+//   `Update` the component would get.
+// - Instantiating a template runs `Awake` then `OnEnable` of every new component, in hierarchy
+//   order, before `Instantiate` returns, so the builder's wiring is in place when they run.
+// - Deactivating an object stops the timed routines of its components; disabling one does not.
+// - A hook may add, enable, disable, deactivate or destroy objects: the passes never skip or
+//   crash; destruction is deferred to the end of the frame.
+
+#include <cassert>
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/Math.h"
+
+namespace engine {
+
+class Collider;
+class Component;
+class GameObject;
+class Scene;
+
+class Transform {
+public:
+    GameObject& GetGameObject() const { return *_gameObject; }
+
+    Vector3 GetLocalPosition() const { return _localPosition; }
+    Quaternion GetLocalRotation() const { return _localRotation; }
+    Vector3 GetLocalScale() const { return _localScale; }
+    Vector3 GetLocalEulerAngles() const { return ToEuler(_localRotation); }
+    void SetLocalPosition(const Vector3& p);
+    void SetLocalRotation(const Quaternion& q);
+    void SetLocalScale(const Vector3& s);
+    void SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(Euler(degrees)); }
+
+    Vector3 GetPosition() const;
+    Quaternion GetRotation() const;
+    // The world scale as a vector (exact for unrotated chains, an approximation under rotation).
+    Vector3 GetLossyScale() const;
+    Vector3 GetEulerAngles() const { return ToEuler(GetRotation()); }
+    void SetPosition(const Vector3& p);
+    void SetRotation(const Quaternion& q);
+    void SetEulerAngles(const Vector3& degrees) { SetRotation(Euler(degrees)); }
+    void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
+
+    Vector3 Forward() const { return GetRotation() * Vector3(0, 0, 1); }
+    Vector3 Up() const { return GetRotation() * Vector3(0, 1, 0); }
+    Vector3 Right() const { return GetRotation() * Vector3(1, 0, 0); }
+    // Turns +z toward the target.
+    void LookAt(const Vector3& target, const Vector3& up = Vector3(0, 1, 0));
+
+    const Matrix4& GetLocalToWorldMatrix() const;
+    Matrix4 GetWorldToLocalMatrix() const { return glm::inverse(GetLocalToWorldMatrix()); }
+    Vector3 TransformPoint(const Vector3& p) const;
+    Vector3 InverseTransformPoint(const Vector3& p) const;
+    Vector3 TransformDirection(const Vector3& d) const { return GetRotation() * d; }
+
+    Transform* GetParent() const { return _parent; }
+    // None means the scene root. With `worldPositionStays` the world placement is kept.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    int GetChildCount() const { return static_cast<int>(_children.size()); }
+    Transform* GetChild(int i) const { return _children[static_cast<size_t>(i)]; }
+    int GetSiblingIndex() const;
+    void SetAsLastSibling();
+    // The first descendant (depth first) with this name, or none.
+    Transform* Find(const std::string& name) const;
+
+    // Bumped whenever this transform's world matrix may have changed; collision and rendering
+    // compare it with what they saw last.
+    uint64_t GetChangeStamp() const { return _changeStamp; }
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    void MarkDirty();
+
+    GameObject* _gameObject = nullptr;
+    Transform* _parent = nullptr;
+    std::vector<Transform*> _children;
+    Vector3 _localPosition{0, 0, 0};
+    Quaternion _localRotation{1, 0, 0, 0};
+    Vector3 _localScale{1, 1, 1};
+    mutable Matrix4 _world{1.f};
+    mutable bool _dirty = true;
+    uint64_t _changeStamp = 1;
+};
+
+class GameObject {
+public:
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+    ~GameObject();
+
+    const std::string& GetName() const { return _name; }
+    void SetName(std::string name) { _name = std::move(name); }
+    int GetInstanceID() const { return _instanceId; }
+    int GetLayer() const { return _layer; }
+    void SetLayer(int layer) {
+        assert(layer >= 0 && layer < 32 && "layers are 0 to 31");
+        _layer = layer;
+    }
+    bool IsActiveSelf() const { return _activeSelf; }
+    bool IsActiveInHierarchy() const { return _activeInHierarchy; }
+    void SetActive(bool active);
+    bool IsDestroyed() const { return _destroyed; }
+
+    Transform& GetTransform() { return _transform; }
+    const Transform& GetTransform() const { return _transform; }
+    Scene& GetScene() const { return *_scene; }
+
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args);
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent() const;
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+    const std::vector<std::unique_ptr<Component>>& GetComponents() const { return _components; }
+
+private:
+    friend class Scene;
+    friend class Transform;
+    GameObject(Scene& scene, std::string name, int id);
+    void AttachComponent(std::unique_ptr<Component> component, unsigned hooks);
+    void RefreshActiveInHierarchy(bool parentActive);
+
+    Scene* _scene;
+    std::string _name;
+    int _instanceId;
+    size_t _slot = 0;  // index in the scene's object list
+    int _layer = 0;
+    bool _activeSelf = true;
+    bool _activeInHierarchy = true;
+    bool _destroyed = false;
+    Transform _transform;
+    std::vector<std::unique_ptr<Component>> _components;
+};
+
+// Which per-frame hooks a component type overrides; only those go on the frame's lists.
+enum ComponentHook : unsigned {
+    HookUpdate = 1u,
+    HookLateUpdate = 2u,
+    HookFixedUpdate = 4u,
+};
+
+class Component {
+public:
+    Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+    virtual ~Component();
+
+    GameObject& GetGameObject() const { return *_gameObject; }
+    Transform& GetTransform() const { return _gameObject->GetTransform(); }
+    int GetInstanceID() const { return _instanceId; }
+    bool IsEnabled() const { return _enabled; }
+    void SetEnabled(bool enabled);
+    bool IsActiveAndEnabled() const { return _running; }
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void FixedUpdate() {}
+    virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnApplicationQuit() {}
+    virtual void OnApplicationFocus(bool) {}
+    virtual void OnDestroy() {}
+
+    // Number of timed routines this component owns that are still alive.
+    int GetRoutineCount() const { return _routineCount; }
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    friend class RoutineScheduler;
+
+    GameObject* _gameObject = nullptr;
+    int _instanceId = 0;
+    bool _enabled = true;
+    bool _awoken = false;
+    bool _started = false;
+    bool _running = false;  // enabled and active in the hierarchy, OnEnable delivered
+    bool _destroyed = false;
+    int _routineCount = 0;
+};
+
+// A named builder that makes a fresh object tree and wires its references. Pools key their
+// stacks by its instance id.
+class Template {
+public:
+    using Builder = std::function<GameObject*(Scene&)>;
+    Template(std::string name, Builder builder);
+    const std::string& GetName() const { return _name; }
+    int GetInstanceID() const { return _instanceId; }
+    // The builder runs with the scene's lifecycle held back; `Scene::Instantiate` wakes the tree.
+    GameObject* Build(Scene& scene) const { return _builder(scene); }
+
+private:
+    std::string _name;
+    int _instanceId;
+    Builder _builder;
+};
+
+class Scene {
+public:
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // A new empty object at the root (or under `parent`). Outside a template build its components
+    // wake as they are added.
+    GameObject* CreateObject(std::string name, Transform* parent = nullptr);
+    // Builds the template's tree, places it, then runs Awake + OnEnable of every new component.
+    GameObject* Instantiate(const Template& tmpl, Transform* parent = nullptr);
+    GameObject* Instantiate(const Template& tmpl, const Vector3& position, const Quaternion& rotation,
+                            Transform* parent = nullptr);
+    // Deferred to the end of the frame: OnDisable, OnDestroy, then the objects are freed.
+    void Destroy(GameObject* object);
+    // Destroys every object now (scene reload). Not from inside a hook.
+    void Clear();
+
+    // The first active root-or-child object with this name, or none.
+    GameObject* Find(const std::string& name) const;
+    const std::vector<GameObject*>& GetRootObjects() const { return _roots; }
+    int GetObjectCount() const { return static_cast<int>(_objects.size()); }
+
+    // Frame passes, driven by the engine's frame loop.
+    void RunStarts();
+    void RunUpdate();
+    void RunLateUpdate();
+    void RunFixedUpdate();
+    void SendApplicationQuit();
+    void SendApplicationFocus(bool focused);
+    void FlushDestroyed();
+
+    // Called by the engine when a component is about to lose its object's activity (routines).
+    using StopRoutinesHook = void (*)(void* context, Component& component);
+    void SetStopRoutinesHook(StopRoutinesHook hook, void* context) {
+        _stopRoutines = hook;
+        _stopRoutinesContext = context;
+    }
+    using ComponentHookFn = void (*)(void* context, Component& component, bool added);
+    // Told about every component attached and removed (the collision world listens).
+    void SetComponentListener(ComponentHookFn fn, void* context) {
+        _componentListener = fn;
+        _componentListenerContext = context;
+    }
+
+    static int NextInstanceId();
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class Transform;
+
+    struct HookList {
+        std::vector<Component*> items;
+        bool dirty = false;  // holds nulls left by destroyed components
+        void Compact();
+    };
+
+    void Wake(GameObject& root);
+    void WakeComponent(Component& c);
+    void SetRunning(Component& c, bool running);
+    void RemoveComponentFromLists(Component& c);
+    void DestroyNow(GameObject* object);
+    void CollectHierarchy(GameObject& root, std::vector<GameObject*>& out) const;
+    template <class Fn>
+    void RunPass(HookList& list, Fn&& call);
+
+    std::vector<std::unique_ptr<GameObject>> _objects;
+    std::vector<GameObject*> _roots;
+    HookList _update, _lateUpdate, _fixedUpdate;
+    std::vector<Component*> _pendingStart;
+    std::vector<Component*> _all;  // every live component, in creation order
+    bool _allDirty = false;
+    std::vector<GameObject*> _toDestroy;
+    int _buildDepth = 0;
+    int _passDepth = 0;
+    StopRoutinesHook _stopRoutines = nullptr;
+    void* _stopRoutinesContext = nullptr;
+    ComponentHookFn _componentListener = nullptr;
+    void* _componentListenerContext = nullptr;
+};
+
+// ---- templates of GameObject ----
+
+namespace detail {
+template <class T>
+constexpr unsigned HooksOf() {
+    unsigned h = 0;
+    if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) h |= HookUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) h |= HookLateUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) h |= HookFixedUpdate;
+    return h;
+}
+}  // namespace detail
+
+template <class T, class... Args>
+T* GameObject::AddComponent(Args&&... args) {
+    static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
+    auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = owned.get();
+    AttachComponent(std::move(owned), detail::HooksOf<T>());
+    return raw;
+}
+
+template <class T>
+T* GameObject::GetComponent() const {
+    for (const auto& c : _components)
+        if (!c->_destroyed)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !_activeInHierarchy) return nullptr;
+    if (T* t = GetComponent<T>()) return t;
+    for (Transform* child : _transform._children)
+        if (T* t = child->GetGameObject().GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+
+template <class T>
+T* GameObject::GetComponentInParent() const {
+    for (const Transform* t = &_transform; t; t = t->GetParent())
+        if (T* c = t->GetGameObject().GetComponent<T>()) return c;
+    return nullptr;
+}
+
+template <class T>
+void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !_activeInHierarchy) return;
+    for (const auto& c : _components)
+        if (!c->_destroyed)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    for (Transform* child : _transform._children)
+        child->GetGameObject().GetComponentsInChildren<T>(out, includeInactive);
+}
+
+}  // namespace engine
