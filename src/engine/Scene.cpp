@@ -161,7 +161,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> component, unsigned 
     if (hooks & HookLateUpdate) s._lateUpdate.items.push_back(c);
     if (hooks & HookFixedUpdate) s._fixedUpdate.items.push_back(c);
     s._pendingStart.push_back(c);
-    if (s._componentListener) s._componentListener(s._componentListenerContext, *c, true);
+    s.NotifyListeners(*c, true);
     if (s._buildDepth == 0) s.WakeComponent(*c);
 }
 
@@ -217,9 +217,13 @@ Template::Template(std::string name, Builder builder)
 Scene::Scene() = default;
 
 Scene::~Scene() {
-    _componentListener = nullptr;
+    _componentListeners.clear();
     _stopRoutines = nullptr;
     _objects.clear();
+}
+
+void Scene::RemoveComponentListener(void* context) {
+    std::erase_if(_componentListeners, [context](const Listener& l) { return l.context == context; });
 }
 
 void Scene::HookList::Compact() {
@@ -345,7 +349,7 @@ void Scene::DestroyNow(GameObject* object) {
     for (GameObject* go : tree) {
         for (auto& c : go->_components) {
             c->_destroyed = true;
-            if (_componentListener) _componentListener(_componentListenerContext, *c, false);
+            NotifyListeners(*c, false);
             RemoveComponentFromLists(*c);
         }
     }

@@ -255,11 +255,10 @@ public:
         _stopRoutinesContext = context;
     }
     using ComponentHookFn = void (*)(void* context, Component& component, bool added);
-    // Told about every component attached and removed (the collision world listens).
-    void SetComponentListener(ComponentHookFn fn, void* context) {
-        _componentListener = fn;
-        _componentListenerContext = context;
-    }
+    // Told about every component attached and removed (the collision world and the renderer
+    // listen). Components that exist already are not replayed.
+    void AddComponentListener(ComponentHookFn fn, void* context) { _componentListeners.push_back({fn, context}); }
+    void RemoveComponentListener(void* context);
 
     static int NextInstanceId();
 
@@ -294,8 +293,15 @@ private:
     int _passDepth = 0;
     StopRoutinesHook _stopRoutines = nullptr;
     void* _stopRoutinesContext = nullptr;
-    ComponentHookFn _componentListener = nullptr;
-    void* _componentListenerContext = nullptr;
+    struct Listener {
+        ComponentHookFn fn;
+        void* context;
+    };
+    std::vector<Listener> _componentListeners;
+    void NotifyListeners(Component& c, bool added) {
+        for (size_t i = 0; i < _componentListeners.size(); ++i)
+            _componentListeners[i].fn(_componentListeners[i].context, c, added);
+    }
 };
 
 // ---- templates of GameObject ----
