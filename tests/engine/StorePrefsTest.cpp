@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/AtomicFile.h"
+#include "engine/PrefsStore.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class StorePrefsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        _dir = fs::temp_directory_path() /
+               ("hexhive-prefs-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
+        fs::remove_all(_dir);
+        fs::create_directories(_dir);
+        _file = _dir / "prefs.json";
+    }
+    void TearDown() override { fs::remove_all(_dir); }
+
+    nlohmann::json ReadJson() const { return nlohmann::json::parse(engine::ReadWholeFile(_file).value()); }
+    bool FileHasInt(const std::string& key) const {
+        return fs::exists(_file) && ReadJson()["int"].contains(key);
+    }
+    std::vector<fs::path> CorruptFiles() const {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(_dir)) {
+            if (entry.path().filename().string().rfind("prefs.json.corrupt-", 0) == 0) found.push_back(entry.path());
+        }
+        return found;
+    }
+
+    fs::path _dir;
+    fs::path _file;
+};
+
+TEST_F(StorePrefsTest, ValuesSurviveAReopen) {
+    {
+        engine::PrefsStore prefs;
+        prefs.Open(_file);
+        prefs.SetInt("level", 3);
+        prefs.SetInt("audio", 1);
+        prefs.SetInt("negative", -2147483647 - 1);
+        prefs.SetFloat("TotalCoin", 1234.56f);
+        prefs.SetFloat("small", 0.1f);
+        prefs.SetInt("gone", 9);
+        prefs.DeleteKey("gone");
+        ASSERT_TRUE(prefs.Flush());
+    }
+    const nlohmann::json root = ReadJson();
+    EXPECT_EQ(root["int"]["level"], 3);
+    EXPECT_TRUE(root["float"].contains("TotalCoin"));
+
+    engine::PrefsStore prefs;
+    prefs.Open(_file);
+    EXPECT_EQ(prefs.GetInt("level", 0), 3);
+    EXPECT_EQ(prefs.GetInt("audio", 0), 1);
+    EXPECT_EQ(prefs.GetInt("negative", 0), -2147483647 - 1);
+    EXPECT_EQ(prefs.GetFloat("TotalCoin", 0.0f), 1234.56f);
+    EXPECT_EQ(prefs.GetFloat("small", 0.0f), 0.1f);
+    EXPECT_FALSE(prefs.HasKey("gone"));
+    EXPECT_EQ(prefs.GetInt("PriceHexLvl", 1), 1);
+    EXPECT_EQ(prefs.GetFloat("absent", 7.5f), 7.5f);
+    EXPECT_TRUE(CorruptFiles().empty());
+}
+
+TEST_F(StorePrefsTest, AKeyHoldsOneTypeAtATime) {
+    engine::PrefsStore prefs;
+    prefs.SetFloat("k", 2.5f);
+    prefs.SetInt("k", 4);
+    EXPECT_EQ(prefs.GetFloat("k", -1.0f), -1.0f);
+    EXPECT_EQ(prefs.GetInt("k", -1), 4);
+    prefs.DeleteAll();
+    EXPECT_FALSE(prefs.HasKey("k"));
+}
+
+TEST_F(StorePrefsTest, UpdateWritesAtMostOnceASecond) {
+    engine::PrefsStore prefs;
+    prefs.Open(_file);
+    prefs.Update(0.0);
+    EXPECT_FALSE(fs::exists(_file)) << "nothing changed, nothing to write";
+
+    prefs.SetInt("a", 1);
+    prefs.Update(0.5);
+    ASSERT_TRUE(FileHasInt("a")) << "the first change is written at the next frame";
+
+    prefs.SetInt("b", 2);
+    prefs.Update(0.9);
+    prefs.SetInt("c", 3);
+    prefs.Update(1.4);
+    EXPECT_FALSE(FileHasInt("b"));
+    EXPECT_FALSE(FileHasInt("c"));
+    prefs.Update(1.5);
+    EXPECT_TRUE(FileHasInt("b"));
+    EXPECT_TRUE(FileHasInt("c"));
+
+    // Without changes no further write happens, however much time passes.
+    fs::remove(_file);
+    prefs.Update(5.0);
+    EXPECT_FALSE(fs::exists(_file));
+}
+
+TEST_F(StorePrefsTest, FlushWritesAtOnceAndOnlyWhenChanged) {
+    engine::PrefsStore prefs;
+    prefs.Open(_file);
+    prefs.SetInt("a", 1);
+    prefs.Update(10.0);
+    prefs.SetInt("b", 2);
+    prefs.Update(10.2);
+    EXPECT_FALSE(FileHasInt("b"));
+    ASSERT_TRUE(prefs.Flush());
+    EXPECT_TRUE(FileHasInt("b"));
+
+    fs::remove(_file);
+    EXPECT_TRUE(prefs.Flush());
+    prefs.SetInt("b", 2);  // the same value is no change
+    prefs.Update(20.0);
+    EXPECT_FALSE(fs::exists(_file));
+}
+
+TEST_F(StorePrefsTest, FailedWriteKeepsValuesAndRetries) {
+    const fs::path folder = _dir / "later";
+    engine::PrefsStore prefs;
+    prefs.Open(folder / "prefs.json");
+    prefs.SetInt("Tutor", 1);
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(prefs.Flush());
+    prefs.Update(3.0);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(prefs.GetInt("Tutor", 0), 1);
+
+    fs::create_directories(folder);
+    prefs.Update(4.5);
+    engine::PrefsStore reopened;
+    reopened.Open(folder / "prefs.json");
+    EXPECT_EQ(reopened.GetInt("Tutor", 0), 1);
+}
+
+TEST_F(StorePrefsTest, BadFileIsKeptAsideAndAFreshOneIsWritten) {
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"not JSON", "coins=12"},
+        {"truncated", "{\"int\": {\"level\": 2"},
+        {"empty", ""},
+        {"top-level array", "[1, 2]"},
+        {"string under int", R"({"int": {"level": "2"}})"},
+        {"fraction under int", R"({"int": {"level": 2.5}})"},
+        {"int too large", R"({"int": {"level": 4294967296}})"},
+        {"bool under float", R"({"float": {"TotalCoin": true}})"},
+        {"float too large", R"({"float": {"TotalCoin": 1e300}})"},
+        {"int not an object", R"({"int": [1], "float": {}})"},
+        {"float not an object", R"({"int": {}, "float": 3})"},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        fs::remove_all(_dir);
+        fs::create_directories(_dir);
+        std::ofstream(_file, std::ios::binary) << bytes;
+
+        engine::PrefsStore prefs;
+        ::testing::internal::CaptureStderr();
+        prefs.Open(_file);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+
+        const std::vector<fs::path> aside = CorruptFiles();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(engine::ReadWholeFile(aside[0]), bytes);
+        EXPECT_FALSE(fs::exists(_file));
+        EXPECT_FALSE(prefs.HasKey("level"));
+        EXPECT_FALSE(prefs.HasKey("TotalCoin"));
+
+        prefs.SetInt("level", 5);
+        ASSERT_TRUE(prefs.Flush());
+        engine::PrefsStore reopened;
+        reopened.Open(_file);
+        EXPECT_EQ(reopened.GetInt("level", 0), 5);
+        EXPECT_EQ(CorruptFiles().size(), 1u);
+        EXPECT_EQ(engine::ReadWholeFile(aside[0]), bytes);
+    }
+}
+
+TEST_F(StorePrefsTest, PartialButWellTypedFilesLoad) {
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"{}", 0},
+        {R"({"int": {"level": 4}})", 4},
+        {R"({"float": {"TotalCoin": 10}, "int": {"level": 2}})", 2},
+    };
+    for (const auto& [bytes, level] : cases) {
+        SCOPED_TRACE(bytes);
+        std::ofstream(_file, std::ios::binary) << bytes;
+        engine::PrefsStore prefs;
+        prefs.Open(_file);
+        EXPECT_EQ(prefs.GetInt("level", 0), level);
+        EXPECT_TRUE(CorruptFiles().empty());
+    }
+    engine::PrefsStore prefs;
+    prefs.Open(_file);
+    EXPECT_EQ(prefs.GetFloat("TotalCoin", 0.0f), 10.0f);
+}
+
+}  // namespace
