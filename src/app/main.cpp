@@ -4,10 +4,9 @@
 #include <cstdio>
 
 #include "app/AppOptions.h"
-#include "app/GameRunner.h"
 
 int main(int argc, char** argv) {
     AppOptions options;
     if (std::optional<int> exitCode = ParseAppOptions(argc, argv, options)) return *exitCode;
-    return RunGame(options);
+    return 0;
 }
