@@ -149,7 +149,8 @@ void RoutineScheduler::Resume(double now) {
     size_t keep = 0;
     for (size_t i = 0; i < _waiting.size(); ++i) {
         const Waiting& w = _waiting[i];
-        if (w.NextFrameOnly || w.WakeTime <= now)
+        // A wait that ends within rounding of this frame's time ends in this frame.
+        if (w.NextFrameOnly || w.WakeTime <= now + 1e-7)
             _resuming.push_back(w);
         else
             _waiting[keep++] = w;
