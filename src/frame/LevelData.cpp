@@ -1,0 +1,20 @@
+#include "frame/LevelData.h"
+
+#include "engine/Engine.h"
+#include "engine/PrefsStore.h"
+
+namespace {
+engine::PrefsStore& Prefs() { return engine::Engine::Current().Prefs(); }
+float GameClock() { return static_cast<float>(engine::Engine::Current().GetTime().GameTime); }
+}  // namespace
+
+void LevelData::IncreaseNumberLevel() { Prefs().SetInt(_level, Prefs().GetInt(_level, 0) + 1); }
+int LevelData::GetNumberLevel() { return Prefs().GetInt(_level, 0) + 1; }
+void LevelData::IncreaseLevelSession() { Prefs().SetInt(_levelSession, Prefs().GetInt(_levelSession, 0) + 1); }
+void LevelData::ResetLevelSession() { Prefs().SetInt(_levelSession, 1); }
+int LevelData::GetLevelSession() { return Prefs().GetInt(_levelSession, 0); }
+void LevelData::SetCurrentTime() { _timeStart = GameClock(); }
+float LevelData::GetTimeLevel() { return GameClock() - _timeStart; }
+void LevelData::ResetLevelLoop() { Prefs().SetInt(_levelLoop, 0); }
+void LevelData::SetLevelLoop(int count) { Prefs().SetInt(_levelLoop, count); }
+int LevelData::GetLevelLoop() { return Prefs().GetInt(_levelLoop, 0); }
