@@ -1,0 +1,425 @@
+#include "engine/InputScript.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+
+namespace {
+
+// Game time reaches a script time by adding frame steps, which can fall short by a rounding error.
+constexpr double TimeSlack = 1e-6;
+
+std::vector<std::string_view> SplitWords(std::string_view line) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        const std::size_t start = i;
+        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+template <class T>
+std::optional<T> ParseNumber(std::string_view word) {
+    T value{};
+    const char* end = word.data() + word.size();
+    auto [ptr, ec] = std::from_chars(word.data(), end, value);
+    if (ec != std::errc() || ptr != end) return std::nullopt;
+    if constexpr (std::is_floating_point_v<T>) {
+        if (!std::isfinite(value)) return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<Key> ScriptKey(std::string_view name) {
+    if (name == "escape") return Key::Escape;
+    if (name == "back") return Key::Back;
+    if (name == "w") return Key::W;
+    if (name == "a") return Key::A;
+    if (name == "s") return Key::S;
+    if (name == "d") return Key::D;
+    return std::nullopt;
+}
+
+std::string Quoted(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
+
+// Reads one non-blank line; on a problem returns its description.
+std::optional<std::string> ParseLine(const std::vector<std::string_view>& w, InputScriptEntry& e) {
+    std::optional<double> time = ParseNumber<double>(w[0]);
+    if (!time || *time < 0.0) return Quoted(w[0]) + " is not a time in seconds (a number, 0 or more)";
+    if (w.size() < 2) return "a time needs a command after it";
+    e.Time = *time;
+    const std::string_view cmd = w[1];
+    if (cmd == "down" || cmd == "move" || cmd == "up") {
+        if (w.size() != 4) return Quoted(cmd) + " needs X and Y, screen pixels from the top-left";
+        std::optional<float> x = ParseNumber<float>(w[2]);
+        std::optional<float> y = ParseNumber<float>(w[3]);
+        if (!x || !y) return Quoted(cmd) + " needs X and Y as numbers";
+        e.Command = cmd == "down"   ? InputScriptCommand::Down
+                    : cmd == "move" ? InputScriptCommand::Move
+                                    : InputScriptCommand::Up;
+        e.Point = Vector2(*x, *y);
+        return std::nullopt;
+    }
+    if (cmd == "tap") {
+        if (w.size() != 5 || w[2] != "tile") return "\"tap\" needs \"tile Q R\"";
+        std::optional<int> q = ParseNumber<int>(w[3]);
+        std::optional<int> r = ParseNumber<int>(w[4]);
+        if (!q || !r) return "\"tap tile\" needs Q and R as whole numbers";
+        e.Command = InputScriptCommand::TapTile;
+        e.Q = *q;
+        e.R = *r;
+        return std::nullopt;
+    }
+    if (cmd == "drag") {
+        if (w.size() != 8 || w[2] != "tile" || w[5] != "tile")
+            return "\"drag\" needs \"tile Q1 R1 tile Q2 R2\"";
+        std::optional<int> q1 = ParseNumber<int>(w[3]);
+        std::optional<int> r1 = ParseNumber<int>(w[4]);
+        std::optional<int> q2 = ParseNumber<int>(w[6]);
+        std::optional<int> r2 = ParseNumber<int>(w[7]);
+        if (!q1 || !r1 || !q2 || !r2) return "\"drag\" needs tile coordinates as whole numbers";
+        e.Command = InputScriptCommand::DragTile;
+        e.Q = *q1;
+        e.R = *r1;
+        e.Q2 = *q2;
+        e.R2 = *r2;
+        return std::nullopt;
+    }
+    if (cmd == "key") {
+        if (w.size() != 3) return "\"key\" needs one key name";
+        std::optional<Key> key = ScriptKey(w[2]);
+        if (!key) return "unknown key " + Quoted(w[2]) + " (escape, back, w, a, s or d)";
+        e.Command = InputScriptCommand::Key;
+        e.KeyCode = *key;
+        return std::nullopt;
+    }
+    if (cmd == "pinch") {
+        if (w.size() != 3) return "\"pinch\" needs one DELTA in pixels";
+        std::optional<float> delta = ParseNumber<float>(w[2]);
+        if (!delta) return "\"pinch\" needs DELTA as a number of pixels";
+        e.Command = InputScriptCommand::Pinch;
+        e.Delta = *delta;
+        return std::nullopt;
+    }
+    return "unknown command " + Quoted(cmd) + " (down, move, up, tap, drag, key or pinch)";
+}
+
+}  // namespace
+
+InputScriptEntry InputScriptEntry::Down(double time, float x, float y) {
+    InputScriptEntry e;
+    e.Time = time;
+    e.Command = InputScriptCommand::Down;
+    e.Point = Vector2(x, y);
+    return e;
+}
+InputScriptEntry InputScriptEntry::Move(double time, float x, float y) {
+    InputScriptEntry e = Down(time, x, y);
+    e.Command = InputScriptCommand::Move;
+    return e;
+}
+InputScriptEntry InputScriptEntry::Up(double time, float x, float y) {
+    InputScriptEntry e = Down(time, x, y);
+    e.Command = InputScriptCommand::Up;
+    return e;
+}
+InputScriptEntry InputScriptEntry::TapTile(double time, int q, int r) {
+    InputScriptEntry e;
+    e.Time = time;
+    e.Command = InputScriptCommand::TapTile;
+    e.Q = q;
+    e.R = r;
+    return e;
+}
+InputScriptEntry InputScriptEntry::DragTile(double time, int q1, int r1, int q2, int r2) {
+    InputScriptEntry e = TapTile(time, q1, r1);
+    e.Command = InputScriptCommand::DragTile;
+    e.Q2 = q2;
+    e.R2 = r2;
+    return e;
+}
+InputScriptEntry InputScriptEntry::PressKey(double time, engine::Key key) {
+    InputScriptEntry e;
+    e.Time = time;
+    e.Command = InputScriptCommand::Key;
+    e.KeyCode = key;
+    return e;
+}
+InputScriptEntry InputScriptEntry::Pinch(double time, float delta) {
+    InputScriptEntry e;
+    e.Time = time;
+    e.Command = InputScriptCommand::Pinch;
+    e.Delta = delta;
+    return e;
+}
+
+// One event to send, part of the gesture an entry makes.
+struct InputScript::Step {
+    enum class Op : std::uint8_t {
+        FingerDown,
+        FingerMove,
+        FingerUp,
+        KeyDown,
+        KeyUp,
+        PinchDown,
+        PinchMove,
+        PinchUp
+    };
+    // Where a finger step goes: the file's point, the start tile, part of the way to the end
+    // tile, or wherever the gesture's finger was last.
+    enum class Aim : std::uint8_t { ScriptPoint, StartTile, TowardEndTile, LastPoint };
+
+    double Time = 0.0;
+    std::size_t Gesture = 0;
+    bool NewFrame = false;  // must not go out in the same frame as the gesture's previous step
+    Op Kind = Op::FingerDown;
+    Aim Target = Aim::ScriptPoint;
+    float Fraction = 0.f;  // drag: share of the way to the end tile; pinch: share of DELTA
+};
+
+struct InputScript::Gesture {
+    InputScriptEntry Entry;
+    std::string Source;
+    bool Skipped = false;
+    int LastFrame = -1;
+    Vector2 Start{0.f};
+    Vector2 Last{0.f};
+    Vector2 Center{0.f};
+    float Distance = 0.f;
+};
+
+InputScript::InputScript() = default;
+InputScript::~InputScript() = default;
+InputScript::InputScript(InputScript&&) noexcept = default;
+InputScript& InputScript::operator=(InputScript&&) noexcept = default;
+
+bool InputScript::LoadFromFile(const std::string& path, std::string* error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        if (error) *error = path + ": cannot be opened";
+        return false;
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    return Parse(text.str(), path, error);
+}
+
+bool InputScript::Parse(std::string_view text, std::string_view sourceName, std::string* error) {
+    std::vector<InputScriptEntry> parsed;
+    int lineNumber = 0;
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++lineNumber;
+        const std::vector<std::string_view> words = SplitWords(line);
+        if (words.empty() || words[0].starts_with('#')) continue;
+        InputScriptEntry entry;
+        entry.Line = lineNumber;
+        if (std::optional<std::string> problem = ParseLine(words, entry)) {
+            if (error) *error = std::string(sourceName) + ":" + std::to_string(lineNumber) + ": " + *problem;
+            return false;
+        }
+        parsed.push_back(entry);
+    }
+    for (const InputScriptEntry& e : parsed) AddFrom(e, sourceName);
+    return true;
+}
+
+void InputScript::Add(const InputScriptEntry& entry) {
+    AddFrom(entry, {});
+}
+
+void InputScript::AddFrom(const InputScriptEntry& entry, std::string_view sourceName) {
+    _entries.push_back(entry);
+    const std::size_t g = _gestures.size();
+    Gesture gesture;
+    gesture.Entry = entry;
+    gesture.Source = sourceName;
+    _gestures.push_back(std::move(gesture));
+    using Kind = Step::Op;
+    using Target = Step::Aim;
+    auto step = [&](double time, Kind kind, bool newFrame, Target target = Target::ScriptPoint,
+                    float fraction = 0.f) {
+        Step s;
+        s.Time = time;
+        s.Gesture = g;
+        s.NewFrame = newFrame;
+        s.Kind = kind;
+        s.Target = target;
+        s.Fraction = fraction;
+        // After every step already due at that time, and never before the next unsent one.
+        auto it = std::upper_bound(_steps.begin() + static_cast<long>(_next), _steps.end(), time,
+                                   [](double t, const Step& other) { return t < other.Time; });
+        _steps.insert(it, s);
+    };
+    const double t = entry.Time;
+    switch (entry.Command) {
+        case InputScriptCommand::Down:
+            step(t, Kind::FingerDown, false);
+            break;
+        case InputScriptCommand::Move:
+            step(t, Kind::FingerMove, false);
+            break;
+        case InputScriptCommand::Up:
+            step(t, Kind::FingerUp, false);
+            break;
+        case InputScriptCommand::TapTile:
+            step(t, Kind::FingerDown, false, Target::StartTile);
+            step(t, Kind::FingerUp, true, Target::LastPoint);
+            break;
+        case InputScriptCommand::DragTile:
+            step(t, Kind::FingerDown, false, Target::StartTile);
+            for (int i = 1; i <= DragMoves; ++i) {
+                const double share = static_cast<double>(i) / DragMoves;
+                step(t + DragSeconds * share, Kind::FingerMove, true, Target::TowardEndTile,
+                     static_cast<float>(share));
+            }
+            step(t + DragSeconds, Kind::FingerUp, true, Target::LastPoint);
+            break;
+        case InputScriptCommand::Key:
+            step(t, Kind::KeyDown, false);
+            step(t, Kind::KeyUp, true);
+            break;
+        case InputScriptCommand::Pinch:
+            step(t, Kind::PinchDown, false);
+            for (int i = 1; i <= PinchMoves; ++i) {
+                const double share = static_cast<double>(i) / PinchMoves;
+                step(t + PinchSeconds * share, Kind::PinchMove, true, Target::ScriptPoint,
+                     static_cast<float>(share));
+            }
+            step(t + PinchSeconds, Kind::PinchUp, true);
+            break;
+    }
+}
+
+const std::vector<InputScriptEntry>& InputScript::GetEntries() const {
+    return _entries;
+}
+void InputScript::SetTileResolver(TileResolver resolver) {
+    _resolver = std::move(resolver);
+}
+void InputScript::SetScreenHeight(float height) {
+    _screenHeight = height;
+}
+bool InputScript::IsDone() const {
+    return _next >= _steps.size();
+}
+const std::vector<std::string>& InputScript::GetProblems() const {
+    return _problems;
+}
+
+void InputScript::Update(double gameTime, Input& input) {
+    ++_frame;
+    while (_next < _steps.size()) {
+        Step& s = _steps[_next];
+        if (s.Time > gameTime + TimeSlack) break;
+        Gesture& g = _gestures[s.Gesture];
+        // Keeps the script's order: a step that waits for the next frame holds back the rest.
+        if (s.NewFrame && g.LastFrame == _frame) break;
+        Push(s, g, input);
+        g.LastFrame = _frame;
+        ++_next;
+    }
+}
+
+void InputScript::Push(Step& step, Gesture& gesture, Input& input) {
+    if (gesture.Skipped) return;
+    const InputScriptEntry& e = gesture.Entry;
+    auto resolve = [&](int q, int r) -> std::optional<Vector2> {
+        if (!_resolver) return std::nullopt;
+        return _resolver(q, r);
+    };
+    auto skip = [&](const std::string& why) {
+        gesture.Skipped = true;
+        std::ostringstream text;
+        if (!gesture.Source.empty()) text << gesture.Source << ":" << e.Line << ": ";
+        text << (e.Command == InputScriptCommand::TapTile ? "tap" : "drag") << " at " << e.Time
+             << " s skipped: " << why;
+        _problems.push_back(text.str());
+    };
+
+    using Kind = Step::Op;
+    switch (step.Kind) {
+        case Kind::FingerDown:
+        case Kind::FingerMove:
+        case Kind::FingerUp: {
+            Vector2 p = gesture.Last;
+            switch (step.Target) {
+                case Step::Aim::ScriptPoint:
+                    p = FromTopLeft(e.Point.x, e.Point.y, _screenHeight);
+                    break;
+                case Step::Aim::StartTile: {
+                    std::optional<Vector2> start = resolve(e.Q, e.R);
+                    // A drag is dropped whole when either end has no screen point at its start.
+                    std::optional<Vector2> end =
+                        e.Command == InputScriptCommand::DragTile ? resolve(e.Q2, e.R2) : start;
+                    if (!_resolver) return skip("no tile resolver is set");
+                    if (!start)
+                        return skip("tile (" + std::to_string(e.Q) + ", " + std::to_string(e.R) +
+                                    ") has no point on the screen");
+                    if (!end)
+                        return skip("tile (" + std::to_string(e.Q2) + ", " + std::to_string(e.R2) +
+                                    ") has no point on the screen");
+                    p = gesture.Start = *start;
+                    break;
+                }
+                case Step::Aim::TowardEndTile: {
+                    // The end is looked up again at each step, in case the view moved; if it
+                    // left the screen, the finger keeps to the last point it had.
+                    if (std::optional<Vector2> end = resolve(e.Q2, e.R2))
+                        p = gesture.Start + (*end - gesture.Start) * step.Fraction;
+                    break;
+                }
+                case Step::Aim::LastPoint:
+                    break;
+            }
+            gesture.Last = p;
+            if (step.Kind == Kind::FingerDown) input.PushEvent(InputEvent::FingerDown(ScriptFingerId, p));
+            if (step.Kind == Kind::FingerMove) input.PushEvent(InputEvent::FingerMove(ScriptFingerId, p));
+            if (step.Kind == Kind::FingerUp) input.PushEvent(InputEvent::FingerUp(ScriptFingerId, p));
+            break;
+        }
+        case Kind::KeyDown:
+            input.PushEvent(InputEvent::KeyDown(e.KeyCode));
+            break;
+        case Kind::KeyUp:
+            input.PushEvent(InputEvent::KeyUp(e.KeyCode));
+            break;
+        case Kind::PinchDown:
+        case Kind::PinchMove:
+        case Kind::PinchUp: {
+            if (step.Kind == Kind::PinchDown) gesture.Center = input.GetPointerPosition();
+            if (step.Kind != Kind::PinchUp)
+                gesture.Distance = std::max(1.f, PinchStartDistance + e.Delta * step.Fraction);
+            const Vector2 half(gesture.Distance * 0.5f, 0.f);
+            const Vector2 a = gesture.Center - half;
+            const Vector2 b = gesture.Center + half;
+            if (step.Kind == Kind::PinchDown) {
+                input.PushEvent(InputEvent::FingerDown(PinchFingerIdA, a));
+                input.PushEvent(InputEvent::FingerDown(PinchFingerIdB, b));
+            } else if (step.Kind == Kind::PinchMove) {
+                input.PushEvent(InputEvent::FingerMove(PinchFingerIdA, a));
+                input.PushEvent(InputEvent::FingerMove(PinchFingerIdB, b));
+            } else {
+                input.PushEvent(InputEvent::FingerUp(PinchFingerIdA, a));
+                input.PushEvent(InputEvent::FingerUp(PinchFingerIdB, b));
+            }
+            break;
+        }
+    }
+}
+
+}  // namespace engine
