@@ -13,7 +13,7 @@ int Scene::NextInstanceId() { return g_nextInstanceId++; }
 
 void Transform::MarkDirty() {
     _dirty = true;
-    ++_changeStamp;
+    _changeStamp = ++_latestChangeStamp;
     for (Transform* c : _children) c->MarkDirty();
 }
 

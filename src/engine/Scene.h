@@ -76,6 +76,8 @@ public:
     // Bumped whenever this transform's world matrix may have changed; collision and rendering
     // compare it with what they saw last.
     uint64_t GetChangeStamp() const { return _changeStamp; }
+    // The newest stamp handed to any transform: while it stays the same, nothing has moved.
+    static uint64_t GetLatestChangeStamp() { return _latestChangeStamp; }
 
 private:
     friend class GameObject;
@@ -91,6 +93,7 @@ private:
     mutable Matrix4 _world{1.f};
     mutable bool _dirty = true;
     uint64_t _changeStamp = 1;
+    static inline uint64_t _latestChangeStamp = 1;
 };
 
 class GameObject {
