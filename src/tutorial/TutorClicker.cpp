@@ -1,0 +1,36 @@
+#include "tutorial/TutorClicker.h"
+
+#include "engine/Camera.h"
+#include "engine/Engine.h"
+#include "engine/Tween.h"
+#include "tutorial/TutorData.h"
+
+namespace Tutor {
+
+void TutorClicker::Awake() {
+    _tutorData->TutorClicker = this;
+    GetGameObject().SetActive(false);
+    _targetScale = GetTransform().GetLocalScale() * 0.5f;
+}
+
+void TutorClicker::SetTarget(const engine::Vector3& target) {
+    _target = engine::Engine::Current().GetMainCamera()->WorldToScreenPoint(target);
+    GetTransform().SetPosition(_target);
+}
+
+void TutorClicker::StartClicker() {
+    if (GetGameObject().IsActiveInHierarchy()) return;
+    GetGameObject().SetActive(true);
+    engine::TweenService& tweens = engine::Engine::Current().Tweens();
+    tweens.Sequence()
+        .Append(tweens.Scale(&GetTransform(), _targetScale, _timeSpeed))
+        .SetLoops(-1, engine::LoopType::Yoyo)
+        .SetTarget(&GetTransform());
+}
+
+void TutorClicker::StopClicker() {
+    engine::Engine::Current().Tweens().KillTarget(&GetTransform());
+    GetGameObject().SetActive(false);
+}
+
+}  // namespace Tutor

@@ -1,0 +1,37 @@
+#include "tutorial/TutorMove.h"
+
+#include "engine/Camera.h"
+#include "engine/Engine.h"
+#include "engine/Tween.h"
+#include "tutorial/TutorData.h"
+
+namespace Tutor {
+
+void TutorMove::Awake() {
+    _tutorData->TutorMove = this;
+    GetGameObject().SetActive(false);
+}
+
+void TutorMove::SetTargets(const engine::Vector3& target1, const engine::Vector3& target2) {
+    engine::Camera* camera = engine::Engine::Current().GetMainCamera();
+    _target1 = camera->WorldToScreenPoint(target1);
+    _target2 = camera->WorldToScreenPoint(target2);
+    _icon->SetPosition(_target1);
+    GetGameObject().SetActive(true);
+    StartTutor();
+}
+
+void TutorMove::StartTutor() {
+    engine::TweenService& tweens = engine::Engine::Current().Tweens();
+    tweens.Sequence()
+        .Append(tweens.Move(_icon, _target2, _timeSpeed))
+        .SetLoops(-1, engine::LoopType::Restart)
+        .SetTarget(_icon);
+}
+
+void TutorMove::StopTutor() {
+    engine::Engine::Current().Tweens().KillTarget(_icon);
+    GetGameObject().SetActive(false);
+}
+
+}  // namespace Tutor

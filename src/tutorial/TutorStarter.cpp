@@ -1,0 +1,20 @@
+#include "tutorial/TutorStarter.h"
+
+#include "engine/Analytics.h"
+#include "engine/Engine.h"
+#include "tutorial/TutorClicker.h"
+#include "tutorial/TutorData.h"
+#include "tutorial/TutorMove.h"
+
+namespace Tutor {
+
+void TutorStarter::Awake() { _tutorData->TutorStarter = this; }
+
+void TutorStarter::CheckTutor() {
+    if (!_tutorData->IsEnableTutor()) return;
+    _tutorData->TutorMove->SetTargets(_target1->GetPosition(), _target2->GetPosition());
+    _tutorData->TutorClicker->SetTarget(_target1->GetPosition());
+    engine::Engine::Current().GetAnalytics().TutorialStepStarted("Tutorial connect");
+}
+
+}  // namespace Tutor
