@@ -12,9 +12,9 @@ class TutorClicker;
 
 class TutorData {
 public:
-    TutorMove* TutorMove = nullptr;
-    TutorStarter* TutorStarter = nullptr;
-    TutorClicker* TutorClicker = nullptr;
+    ::Tutor::TutorMove* TutorMove = nullptr;
+    ::Tutor::TutorStarter* TutorStarter = nullptr;
+    ::Tutor::TutorClicker* TutorClicker = nullptr;
 
     std::string _nameTutor = "Tutor";
     int _defaultValue = 0;
