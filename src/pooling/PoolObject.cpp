@@ -1,0 +1,81 @@
+#include "pooling/PoolObject.h"
+
+#include "frame/SettingsData.h"
+#include "pooling/AudioObj.h"
+
+namespace {
+const engine::Vector3 kOrigin(0, 0, 0);
+const engine::Quaternion kIdentity(1, 0, 0, 0);
+}  // namespace
+
+void PoolObject::Init() {
+    _managerPool.Dispose();
+    for (PoolType type : {PoolType::Fx, PoolType::Extension, PoolType::Bee, PoolType::Hex, PoolType::Flower, PoolType::Sound})
+        _managerPool.AddPool(type, true);
+    _allExtensions.clear();
+    _allBees.clear();
+    _allHexes.clear();
+    _allFlowers.clear();
+    _allFx.clear();
+    _allSounds.clear();
+}
+
+engine::GameObject* PoolObject::SpawnInto(PoolType type, const engine::Template* tmpl, const engine::Vector3& position,
+                                          const engine::Quaternion& rotation, std::vector<engine::GameObject*>& record) {
+    if (!tmpl) return nullptr;
+    engine::GameObject* obj = _managerPool.Spawn(type, *tmpl, position, rotation, nullptr);
+    if (!obj) return nullptr;
+    record.push_back(obj);
+    return record.back();
+}
+
+void PoolObject::AddAudio(TypeAudio typeAudio) {
+    if (!SettingsData::IsEnableAudio()) return;
+    if (!_audioData) return;
+    const engine::AudioClip* clip = _audioData->GetAudio(typeAudio);
+    if (!clip) return;
+    engine::GameObject* player = SpawnInto(PoolType::Sound, _audioObj, kOrigin, kIdentity, _allSounds);
+    if (!player) return;
+    if (auto* audio = player->GetComponent<AudioObj>()) audio->Init(*clip);
+}
+
+void PoolObject::InitUI(engine::Transform* canvas, const engine::Vector3& targetPosCrystalUI) {
+    _canvas = canvas;
+    _targetPositionCrystalUI = targetPosCrystalUI;
+}
+
+engine::GameObject* PoolObject::AddAim(const engine::Vector3& pos) {
+    return SpawnInto(PoolType::Fx, _aimFX, pos, kIdentity, _allFx);
+}
+
+engine::GameObject* PoolObject::AddFlowerTemplate(bool isFlower) {
+    return SpawnInto(PoolType::Flower, isFlower ? _flower : _hive, kOrigin, kIdentity, _allFlowers);
+}
+
+engine::GameObject* PoolObject::AddFlower(int lvl, bool isFlower) {
+    const std::vector<FlowerModels>& models = isFlower ? _allFlowerModels : _allHivesModels;
+    for (const FlowerModels& entry : models)
+        if (entry.Lvl == lvl) return SpawnInto(PoolType::Flower, entry.Model, kOrigin, kIdentity, _allFlowers);
+    return nullptr;
+}
+
+engine::GameObject* PoolObject::AddHex() { return SpawnInto(PoolType::Hex, _hex, kOrigin, kIdentity, _allHexes); }
+
+// The icon's own start (IncomeUI.Init) belongs here, on the returned icon, once that component exists.
+engine::GameObject* PoolObject::AddIncome(const engine::Vector3& pos) {
+    return SpawnInto(PoolType::Extension, _incomeUI, pos, kIdentity, _allExtensions);
+}
+
+// The bee's own start (Bee.Init(fromFlower)) belongs here, on the returned bee, once that component
+// exists.
+engine::GameObject* PoolObject::AddBee(const engine::Vector3& pos, const engine::Quaternion& rotation,
+                                       [[maybe_unused]] Flowers::Flower* fromFlower) {
+    return SpawnInto(PoolType::Bee, _bee, pos, rotation, _allBees);
+}
+
+engine::Transform* PoolObject::AddLineConnect(const engine::Vector3& position) {
+    engine::GameObject* piece = SpawnInto(PoolType::Extension, _lineConnect, position, kIdentity, _allExtensions);
+    return piece ? &piece->GetTransform() : nullptr;
+}
+
+void PoolObject::RemoveObject(PoolType type, engine::GameObject* obj) { _managerPool.Despawn(type, obj); }
