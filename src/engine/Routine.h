@@ -64,7 +64,8 @@ struct WaitSeconds {
     void await_resume() const noexcept {}
 };
 
-// Waits for the next frame's routine step.
+// Waits for the next routine step: this frame's when it is still to come (a routine started in
+// Start or Update), otherwise the next frame's.
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const;
