@@ -88,7 +88,7 @@ void Engine::StepFrame(double deltaSeconds) {
     // Start of components that have not had it.
     _scene->RunStarts();
     // Fixed steps up to the current time (tolerant of the rounding of repeated 1/60 steps).
-    const double fixed = _time.FixedDeltaTime;
+    const double fixed = _time.FixedStep;
     while (_time.FixedTime + fixed <= _time.GameTime + 1e-9) {
         _time.FixedTime += fixed;
         _scene->RunFixedUpdate();

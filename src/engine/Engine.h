@@ -40,6 +40,7 @@ struct Time {
     float DeltaTime = 0;
     float UnscaledDeltaTime = 0;
     float FixedDeltaTime = 0.02f;
+    double FixedStep = 0.02;  // the same, exact, for counting steps
     float TimeScale = 1.f;
     double FixedTime = 0;  // game time of the last fixed step
     long FrameCount = 0;
