@@ -3,6 +3,22 @@
 #include <CLI/CLI.hpp>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+
+namespace {
+// "a number of at least 0", said plainly instead of CLI11's range text.
+CLI::Validator NonNegative(const char* what) {
+    return CLI::Validator(
+        [what](std::string& text) -> std::string {
+            char* end = nullptr;
+            const double v = std::strtod(text.c_str(), &end);
+            if (text.empty() || end == text.c_str() || *end != '\0' || !std::isfinite(v) || v < 0)
+                return std::string("expected ") + what + " of at least 0, found '" + text + "'";
+            return {};
+        },
+        what);
+}
+}  // namespace
 
 std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
     CLI::App app{"Hexhive: connect flowers to the hive and let the bees earn your coins."};
@@ -13,13 +29,13 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
     app.add_option("--data-dir", out.DataDir, "Folder of prefs.json, SaveFile.es3 and analytics.jsonl");
     app.add_option("--content", out.ContentDir, "Read the content from this folder");
     app.add_option("--level", out.Level, "Play this level file (test mode)");
-    auto* seedOpt = app.add_option("--seed", seed, "Seed of the random source")->check(CLI::NonNegativeNumber);
+    auto* seedOpt = app.add_option("--seed", seed, "Seed of the random source")->check(NonNegative("a whole number"));
     double seconds = 0;
     long frames = 0;
     auto* secondsOpt =
-        app.add_option("--seconds", seconds, "Run this many game seconds, then quit")->check(CLI::NonNegativeNumber);
+        app.add_option("--seconds", seconds, "Run this many game seconds, then quit")->check(NonNegative("a number"));
     auto* framesOpt =
-        app.add_option("--frames", frames, "Run this many frames, then quit")->check(CLI::NonNegativeNumber);
+        app.add_option("--frames", frames, "Run this many frames, then quit")->check(NonNegative("a whole number"));
     secondsOpt->excludes(framesOpt);
     app.add_option("--script", out.Script, "Replay this input script");
     app.add_flag("--autoplay", out.Autoplay, "Let the demo player play");
