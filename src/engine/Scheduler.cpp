@@ -105,16 +105,18 @@ void BackgroundJobs::WorkerLoop() {
 
 void BackgroundJobs::EndOfFrame() {
     if (!_threaded) {
-        std::deque<Job> jobs;
-        {
-            std::lock_guard lock(_mutex);
-            jobs.swap(_queue);
+        // In order, including jobs queued by a completion; a new deque would allocate each frame.
+        for (;;) {
+            Job job;
+            {
+                std::lock_guard lock(_mutex);
+                if (_queue.empty()) return;
+                job = std::move(_queue.front());
+                _queue.pop_front();
+            }
+            if (job.Work) job.Work();
+            if (job.Done) job.Done();
         }
-        for (Job& j : jobs) {
-            if (j.Work) j.Work();
-            if (j.Done) j.Done();
-        }
-        return;
     }
     std::vector<std::function<void()>> done;
     {
