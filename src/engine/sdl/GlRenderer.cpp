@@ -1,0 +1,799 @@
+#define GL_GLEXT_PROTOTYPES 1
+#include "engine/sdl/GlRenderer.h"
+
+#include <GL/glcorearb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <stb/stb_image_write.h>
+
+#include "engine/sdl/UiAtlas_internal.h"
+
+namespace engine::sdl {
+
+namespace {
+
+const char* MeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec4 iTint;
+uniform mat4 uViewProjection;
+out vec3 vNormal;
+out vec4 vColor;
+void main() {
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vNormal = transpose(inverse(mat3(model))) * aNormal;
+    vColor = aColor * iTint;
+    gl_Position = uViewProjection * model * vec4(aPosition, 1.0);
+}
+)";
+
+const char* MeshFragment = R"(#version 330 core
+in vec3 vNormal;
+in vec4 vColor;
+uniform vec3 uLightDirection;
+uniform vec3 uLight;
+uniform vec3 uAmbient;
+out vec4 oColor;
+void main() {
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    float diffuse = max(dot(n, -uLightDirection), 0.0);
+    // A little more ambient from the sky than from the ground.
+    vec3 ambient = uAmbient * (0.8 + 0.2 * n.y);
+    oColor = vec4(vColor.rgb * (ambient + uLight * diffuse), clamp(vColor.a, 0.0, 1.0));
+}
+)";
+
+const char* LineVertexSrc = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+const char* TexturedFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 oColor;
+void main() {
+    vec4 c = clamp(vColor, 0.0, 1.0) * texture(uTexture, vUv);
+    if (c.a <= 0.002) discard;
+    oColor = c;
+}
+)";
+
+const char* SpriteVertex = R"(#version 330 core
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec3 iPosition;
+layout(location = 2) in float iSize;
+layout(location = 3) in vec4 iColor;
+uniform mat4 uView;
+uniform mat4 uProjection;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vec4 centre = uView * vec4(iPosition, 1.0);
+    // Camera-facing: offset in view space.
+    centre.xy += aCorner * iSize;
+    vUv = aCorner + 0.5;
+    vColor = iColor;
+    gl_Position = uProjection * centre;
+}
+)";
+
+const char* UiVertexSrc = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec2 aRect;
+layout(location = 3) in vec2 aHalf;
+layout(location = 4) in vec4 aParams;
+layout(location = 5) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec2 vUv;
+out vec2 vRect;
+flat out vec2 vHalf;
+flat out vec4 vParams;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vRect = aRect;
+    vHalf = aHalf;
+    vParams = aParams;
+    vColor = aColor;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+const char* UiFragment = R"(#version 330 core
+in vec2 vUv;
+in vec2 vRect;
+flat in vec2 vHalf;
+flat in vec4 vParams;  // radius, mode, fill kind, fill amount
+in vec4 vColor;
+uniform sampler2D uAtlas;
+out vec4 oColor;
+float Box(vec2 p, vec2 b, float r) {
+    vec2 d = abs(p) - b + vec2(r);
+    return length(max(d, 0.0)) + min(max(d.x, d.y), 0.0) - r;
+}
+void main() {
+    int mode = int(vParams.y + 0.5);
+    int fill = int(vParams.z + 0.5);
+    float amount = vParams.w;
+    if (fill == 1 && vRect.x > amount) discard;
+    if (fill == 2 && vRect.x < 1.0 - amount) discard;
+    if (fill == 3 && vRect.y > amount) discard;
+    if (fill == 4 && vRect.y < 1.0 - amount) discard;
+    if (fill == 5) {
+        vec2 q = vRect - 0.5;
+        float t = fract(atan(q.x, q.y) / 6.2831853 + 1.0);
+        if (t > amount) discard;
+    }
+    vec4 c = clamp(vColor, 0.0, 1.0);
+    if (mode <= 3) {
+        vec2 p = (vRect - 0.5) * 2.0 * vHalf;
+        float d;
+        if (mode == 0) d = Box(p, vHalf, 0.0);
+        else if (mode == 1) d = Box(p, vHalf, min(vParams.x, min(vHalf.x, vHalf.y)));
+        else if (mode == 2) d = (length(p / vHalf) - 1.0) * min(vHalf.x, vHalf.y);
+        else {
+            // Pointy-top hexagon filling the rectangle's height, stretched to its width.
+            vec2 u = abs(p / vHalf);
+            vec2 n = normalize(vec2(1.0, 0.5));
+            d = max(u.x - 1.0, dot(u, n) - n.y) * min(vHalf.x, vHalf.y);
+        }
+        float pixel = max(length(fwidth(p)) * 0.7071, 1e-5);
+        c.a *= clamp(0.5 - d / pixel, 0.0, 1.0);
+    } else if (mode == 4) {
+        c *= texture(uAtlas, vUv);
+    } else {
+        float a = texture(uAtlas, vUv).a;
+        float w = max(fwidth(a) * 0.7, 0.01);
+        c.a *= smoothstep(0.5 - w, 0.5 + w, a);
+    }
+    if (c.a <= 0.002) discard;
+    oColor = c;
+}
+)";
+
+struct UiVertex {
+    Vector3 Position;
+    Vector2 Uv;
+    Vector2 Rect;    // 0..1 across the element's rectangle
+    Vector2 Half;    // half the rectangle's size, element units
+    Vector4 Params;  // corner radius, mode, fill kind, fill amount
+    Color Tint;
+};
+
+enum UiMode { ModeRect = 0, ModeRounded = 1, ModeEllipse = 2, ModeHexagon = 3, ModeTexture = 4, ModeSdf = 5 };
+
+GLuint Compile(GLenum type, const char* source, std::string* error) {
+    const GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        if (error) *error = std::string("shader: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint Link(const char* vs, const char* fs, std::string* error) {
+    const GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
+    if (!v) return 0;
+    const GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error);
+    if (!f) {
+        glDeleteShader(v);
+        return 0;
+    }
+    const GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        if (error) *error = std::string("shader link: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+const void* Offset(size_t bytes) { return reinterpret_cast<const void*>(bytes); }
+
+GLuint MakeTexture(int w, int h, const std::vector<std::uint8_t>& rgba, bool repeatU, bool mipmaps) {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeatU ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    return t;
+}
+
+float Smooth(float edge0, float edge1, float x) {
+    const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.f, 1.f);
+    return t * t * (3.f - 2.f * t);
+}
+
+// The line textures: white with an alpha pattern, u along the line, v across it.
+std::vector<std::uint8_t> LinePattern(const std::string& name, int w, int h) {
+    std::vector<std::uint8_t> px(static_cast<size_t>(w * h * 4), 255);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(w);
+            const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(h) - 0.5f;
+            float a = 1.f;
+            if (name == "Dash") {
+                a = Smooth(0.05f, 0.12f, u) * (1.f - Smooth(0.58f, 0.65f, u));
+            } else if (name == "Arrow") {
+                const float start = 0.2f + std::abs(v) * 0.7f;
+                a = Smooth(start - 0.04f, start + 0.02f, u) * (1.f - Smooth(start + 0.3f, start + 0.36f, u));
+            } else if (name == "Dots") {
+                const float du = (u - 0.5f) * static_cast<float>(w) / static_cast<float>(h);
+                const float r = std::sqrt(du * du + v * v);
+                a = 1.f - Smooth(0.3f, 0.38f, r);
+            }
+            px[static_cast<size_t>((y * w + x) * 4 + 3)] = static_cast<std::uint8_t>(std::lround(a * 255.f));
+        }
+    return px;
+}
+
+// The particle sprites: white with an alpha shape.
+std::vector<std::uint8_t> SpritePattern(const std::string& name, int size) {
+    std::vector<std::uint8_t> px(static_cast<size_t>(size * size * 4), 255);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(size) * 2.f - 1.f;
+            const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(size) * 2.f - 1.f;
+            const float r = std::sqrt(u * u + v * v);
+            float a;
+            if (name == "Ring") {
+                a = 1.f - Smooth(0.08f, 0.16f, std::abs(r - 0.78f));
+            } else if (name == "Spark") {
+                const float arms = std::exp(-std::abs(u) * 9.f) + std::exp(-std::abs(v) * 9.f);
+                a = std::clamp(arms * (1.f - r), 0.f, 1.f);
+            } else {
+                a = std::pow(std::clamp(1.f - r, 0.f, 1.f), 1.5f);
+            }
+            px[static_cast<size_t>((y * size + x) * 4 + 3)] = static_cast<std::uint8_t>(std::lround(a * 255.f));
+        }
+    return px;
+}
+
+}  // namespace
+
+struct GlRenderer::Impl {
+    bool Ready = false;
+    GLuint MeshProgram = 0, LineProgram = 0, SpriteProgram = 0, UiProgram = 0;
+    GLint MeshViewProjection = -1, MeshLightDirection = -1, MeshLight = -1, MeshAmbient = -1;
+    GLint LineViewProjection = -1, LineTexture = -1;
+    GLint SpriteView = -1, SpriteProjection = -1, SpriteTexture = -1;
+    GLint UiViewProjection = -1, UiAtlasTexture = -1;
+    GLuint InstanceBuffer = 0;
+    GLuint LineVao = 0, LineBuffer = 0;
+    GLuint SpriteVao = 0, SpriteCorners = 0, SpriteBuffer = 0;
+    GLuint UiVao = 0, UiBuffer = 0;
+    GLuint AtlasTexture = 0, WhiteTexture = 0;
+    std::unordered_map<std::string, GLuint> LineTextures, SpriteTextures;
+
+    struct GpuMesh {
+        std::weak_ptr<const Mesh> Source;
+        GLuint Vao = 0, Vertices = 0, Indices = 0;
+        GLsizei IndexCount = 0;
+    };
+    std::unordered_map<const Mesh*, GpuMesh> Meshes;
+
+    // Multisampled target, and the single-sample copy that is shown and read back.
+    int Samples = 1;
+    int TargetW = 0, TargetH = 0;
+    GLuint MsFbo = 0, MsColor = 0, MsDepth = 0;
+    GLuint ResolveFbo = 0, ResolveColor = 0;
+
+    UiAtlas Atlas;
+    std::vector<UiVertex> UiVertices;
+    std::vector<GlyphQuad> Glyphs;
+    FrameStats Stats;
+
+    bool Init(const std::string& fontFolder, int samples, std::string* error, std::string* warning);
+    void Shutdown();
+    void EnsureTarget(int w, int h);
+    GpuMesh* Upload(const std::shared_ptr<const Mesh>& mesh);
+    GLuint LineTextureFor(const std::string& name);
+    GLuint SpriteTextureFor(const std::string& name);
+    void DrawMeshes(const DrawList& list, const Matrix4& viewProjection, bool transparent);
+    void DrawLines(const DrawList& list, const Matrix4& viewProjection);
+    void DrawSprites(const DrawList& list);
+    void BuildUi(const std::vector<UiDrawItem>& items);
+    void AddUiQuad(const UiDrawItem& item, Vector2 localMin, Vector2 localMax, Vector2 uvMin, Vector2 uvMax, int mode);
+    void DrawUi(const Matrix4& viewProjection);
+};
+
+bool GlRenderer::Impl::Init(const std::string& fontFolder, int samples, std::string* error, std::string* warning) {
+    MeshProgram = Link(MeshVertex, MeshFragment, error);
+    LineProgram = MeshProgram ? Link(LineVertexSrc, TexturedFragment, error) : 0;
+    SpriteProgram = LineProgram ? Link(SpriteVertex, TexturedFragment, error) : 0;
+    UiProgram = SpriteProgram ? Link(UiVertexSrc, UiFragment, error) : 0;
+    if (!UiProgram) return false;
+    MeshViewProjection = glGetUniformLocation(MeshProgram, "uViewProjection");
+    MeshLightDirection = glGetUniformLocation(MeshProgram, "uLightDirection");
+    MeshLight = glGetUniformLocation(MeshProgram, "uLight");
+    MeshAmbient = glGetUniformLocation(MeshProgram, "uAmbient");
+    LineViewProjection = glGetUniformLocation(LineProgram, "uViewProjection");
+    LineTexture = glGetUniformLocation(LineProgram, "uTexture");
+    SpriteView = glGetUniformLocation(SpriteProgram, "uView");
+    SpriteProjection = glGetUniformLocation(SpriteProgram, "uProjection");
+    SpriteTexture = glGetUniformLocation(SpriteProgram, "uTexture");
+    UiViewProjection = glGetUniformLocation(UiProgram, "uViewProjection");
+    UiAtlasTexture = glGetUniformLocation(UiProgram, "uAtlas");
+
+    glGenBuffers(1, &InstanceBuffer);
+
+    glGenVertexArrays(1, &LineVao);
+    glGenBuffers(1, &LineBuffer);
+    glBindVertexArray(LineVao);
+    glBindBuffer(GL_ARRAY_BUFFER, LineBuffer);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex), Offset(offsetof(LineVertex, Position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(LineVertex), Offset(offsetof(LineVertex, Uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex), Offset(offsetof(LineVertex, Tint)));
+
+    glGenVertexArrays(1, &SpriteVao);
+    glGenBuffers(1, &SpriteCorners);
+    glGenBuffers(1, &SpriteBuffer);
+    glBindVertexArray(SpriteVao);
+    const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
+    glBindBuffer(GL_ARRAY_BUFFER, SpriteCorners);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), Offset(0));
+    glBindBuffer(GL_ARRAY_BUFFER, SpriteBuffer);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteInstance), Offset(offsetof(SpriteInstance, Position)));
+    glVertexAttribDivisor(1, 1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(SpriteInstance), Offset(offsetof(SpriteInstance, Size)));
+    glVertexAttribDivisor(2, 1);
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(SpriteInstance), Offset(offsetof(SpriteInstance, Tint)));
+    glVertexAttribDivisor(3, 1);
+
+    glGenVertexArrays(1, &UiVao);
+    glGenBuffers(1, &UiBuffer);
+    glBindVertexArray(UiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, UiBuffer);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, Position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, Uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, Rect)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, Half)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, Params)));
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, Tint)));
+    glBindVertexArray(0);
+
+    std::string fontError;
+    if (!Atlas.Build(fontFolder, &fontError) && warning) *warning = fontError;
+    AtlasTexture = MakeTexture(UiAtlas::Width, UiAtlas::Height, Atlas.GetPixels(), false, true);
+    WhiteTexture = MakeTexture(1, 1, std::vector<std::uint8_t>(4, 255), true, false);
+
+    GLint maxSamples = 1;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    Samples = std::clamp(samples, 1, std::max(1, static_cast<int>(maxSamples)));
+    Ready = glGetError() == GL_NO_ERROR;
+    if (!Ready && error) *error = "GL setup failed";
+    return Ready;
+}
+
+void GlRenderer::Impl::Shutdown() {
+    if (!MeshProgram) return;
+    for (auto& [ptr, m] : Meshes) {
+        glDeleteVertexArrays(1, &m.Vao);
+        glDeleteBuffers(1, &m.Vertices);
+        glDeleteBuffers(1, &m.Indices);
+    }
+    Meshes.clear();
+    for (auto& [name, t] : LineTextures) glDeleteTextures(1, &t);
+    for (auto& [name, t] : SpriteTextures) glDeleteTextures(1, &t);
+    LineTextures.clear();
+    SpriteTextures.clear();
+    glDeleteTextures(1, &AtlasTexture);
+    glDeleteTextures(1, &WhiteTexture);
+    const GLuint buffers[] = {InstanceBuffer, LineBuffer, SpriteCorners, SpriteBuffer, UiBuffer};
+    glDeleteBuffers(5, buffers);
+    const GLuint vaos[] = {LineVao, SpriteVao, UiVao};
+    glDeleteVertexArrays(3, vaos);
+    glDeleteProgram(MeshProgram);
+    glDeleteProgram(LineProgram);
+    glDeleteProgram(SpriteProgram);
+    glDeleteProgram(UiProgram);
+    MeshProgram = LineProgram = SpriteProgram = UiProgram = 0;
+    if (MsFbo) {
+        glDeleteFramebuffers(1, &MsFbo);
+        glDeleteFramebuffers(1, &ResolveFbo);
+        const GLuint rbs[] = {MsColor, MsDepth, ResolveColor};
+        glDeleteRenderbuffers(3, rbs);
+        MsFbo = ResolveFbo = 0;
+    }
+    TargetW = TargetH = 0;
+    Ready = false;
+}
+
+void GlRenderer::Impl::EnsureTarget(int w, int h) {
+    if (w == TargetW && h == TargetH && MsFbo) return;
+    if (MsFbo) {
+        glDeleteFramebuffers(1, &MsFbo);
+        glDeleteFramebuffers(1, &ResolveFbo);
+        const GLuint rbs[] = {MsColor, MsDepth, ResolveColor};
+        glDeleteRenderbuffers(3, rbs);
+    }
+    TargetW = w;
+    TargetH = h;
+    glGenFramebuffers(1, &MsFbo);
+    glGenRenderbuffers(1, &MsColor);
+    glGenRenderbuffers(1, &MsDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, MsColor);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, Samples, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, MsDepth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, Samples, GL_DEPTH_COMPONENT24, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, MsFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, MsColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, MsDepth);
+    glGenFramebuffers(1, &ResolveFbo);
+    glGenRenderbuffers(1, &ResolveColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, ResolveColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, ResolveFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, ResolveColor);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+GlRenderer::Impl::GpuMesh* GlRenderer::Impl::Upload(const std::shared_ptr<const Mesh>& mesh) {
+    auto it = Meshes.find(mesh.get());
+    if (it != Meshes.end()) {
+        if (it->second.Source.lock() == mesh) return &it->second;
+        // Same address, different mesh: the old one is gone.
+        glDeleteVertexArrays(1, &it->second.Vao);
+        glDeleteBuffers(1, &it->second.Vertices);
+        glDeleteBuffers(1, &it->second.Indices);
+        Meshes.erase(it);
+    }
+    struct Vertex {
+        Vector3 Position;
+        Vector3 Normal;
+        Color Tint;
+    };
+    std::vector<Vertex> vertices(mesh->Positions.size());
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        vertices[i].Position = mesh->Positions[i];
+        vertices[i].Normal = i < mesh->Normals.size() ? mesh->Normals[i] : Vector3(0, 1, 0);
+        vertices[i].Tint = i < mesh->Colors.size() ? mesh->Colors[i] : Color{};
+    }
+    GpuMesh g;
+    g.Source = mesh;
+    g.IndexCount = static_cast<GLsizei>(mesh->Indices.size());
+    glGenVertexArrays(1, &g.Vao);
+    glGenBuffers(1, &g.Vertices);
+    glGenBuffers(1, &g.Indices);
+    glBindVertexArray(g.Vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.Vertices);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), Offset(offsetof(Vertex, Position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), Offset(offsetof(Vertex, Normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), Offset(offsetof(Vertex, Tint)));
+    glBindBuffer(GL_ARRAY_BUFFER, InstanceBuffer);
+    for (int c = 0; c < 4; ++c) {
+        glEnableVertexAttribArray(static_cast<GLuint>(3 + c));
+        glVertexAttribPointer(static_cast<GLuint>(3 + c), 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                              Offset(offsetof(MeshInstance, Model) + sizeof(Vector4) * static_cast<size_t>(c)));
+        glVertexAttribDivisor(static_cast<GLuint>(3 + c), 1);
+    }
+    glEnableVertexAttribArray(7);
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), Offset(offsetof(MeshInstance, Tint)));
+    glVertexAttribDivisor(7, 1);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.Indices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->Indices.size() * sizeof(uint32_t)),
+                 mesh->Indices.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    return &Meshes.emplace(mesh.get(), g).first->second;
+}
+
+GLuint GlRenderer::Impl::LineTextureFor(const std::string& name) {
+    if (name != "Dash" && name != "Arrow" && name != "Dots") return WhiteTexture;
+    auto it = LineTextures.find(name);
+    if (it != LineTextures.end()) return it->second;
+    const GLuint t = MakeTexture(64, 16, LinePattern(name, 64, 16), true, true);
+    LineTextures.emplace(name, t);
+    return t;
+}
+
+GLuint GlRenderer::Impl::SpriteTextureFor(const std::string& name) {
+    const std::string key = name == "Ring" || name == "Spark" ? name : "Dot";
+    auto it = SpriteTextures.find(key);
+    if (it != SpriteTextures.end()) return it->second;
+    const GLuint t = MakeTexture(64, 64, SpritePattern(key, 64), false, true);
+    SpriteTextures.emplace(key, t);
+    return t;
+}
+
+void GlRenderer::Impl::DrawMeshes(const DrawList& list, const Matrix4& viewProjection, bool transparent) {
+    glUseProgram(MeshProgram);
+    glUniformMatrix4fv(MeshViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    const Vector3 dir = glm::normalize(list.Light.Direction);
+    glUniform3f(MeshLightDirection, dir.x, dir.y, dir.z);
+    glUniform3f(MeshLight, list.Light.Light.r, list.Light.Light.g, list.Light.Light.b);
+    glUniform3f(MeshAmbient, list.Light.Ambient.r, list.Light.Ambient.g, list.Light.Ambient.b);
+    for (const MeshBatch* batch : list.Meshes) {
+        if (batch->Transparent != transparent) continue;
+        GpuMesh* gpu = Upload(batch->Shape);
+        glFrontFace(batch->Mirrored ? GL_CW : GL_CCW);
+        glBindBuffer(GL_ARRAY_BUFFER, InstanceBuffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch->Instances.size() * sizeof(MeshInstance)),
+                     batch->Instances.data(), GL_STREAM_DRAW);
+        glBindVertexArray(gpu->Vao);
+        glDrawElementsInstanced(GL_TRIANGLES, gpu->IndexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(batch->Instances.size()));
+        ++Stats.DrawCalls;
+        Stats.Triangles += static_cast<long long>(gpu->IndexCount / 3) * static_cast<long long>(batch->Instances.size());
+    }
+    glFrontFace(GL_CCW);
+}
+
+void GlRenderer::Impl::DrawLines(const DrawList& list, const Matrix4& viewProjection) {
+    if (list.Lines.empty()) return;
+    glUseProgram(LineProgram);
+    glUniformMatrix4fv(LineViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform1i(LineTexture, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(LineVao);
+    glBindBuffer(GL_ARRAY_BUFFER, LineBuffer);
+    for (const LineBatch* batch : list.Lines) {
+        glBindTexture(GL_TEXTURE_2D, LineTextureFor(batch->Texture));
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch->Vertices.size() * sizeof(LineVertex)),
+                     batch->Vertices.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch->Vertices.size()));
+        ++Stats.DrawCalls;
+        Stats.Triangles += static_cast<long long>(batch->Vertices.size() / 3);
+    }
+}
+
+void GlRenderer::Impl::DrawSprites(const DrawList& list) {
+    if (list.Sprites.empty()) return;
+    glUseProgram(SpriteProgram);
+    glUniformMatrix4fv(SpriteView, 1, GL_FALSE, glm::value_ptr(list.View));
+    glUniformMatrix4fv(SpriteProjection, 1, GL_FALSE, glm::value_ptr(list.Projection));
+    glUniform1i(SpriteTexture, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(SpriteVao);
+    glBindBuffer(GL_ARRAY_BUFFER, SpriteBuffer);
+    for (const SpriteBatch* batch : list.Sprites) {
+        glBindTexture(GL_TEXTURE_2D, SpriteTextureFor(batch->Texture));
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch->Instances.size() * sizeof(SpriteInstance)),
+                     batch->Instances.data(), GL_STREAM_DRAW);
+        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(batch->Instances.size()));
+        ++Stats.DrawCalls;
+        Stats.Triangles += 2LL * static_cast<long long>(batch->Instances.size());
+    }
+}
+
+void GlRenderer::Impl::AddUiQuad(const UiDrawItem& item, Vector2 localMin, Vector2 localMax, Vector2 uvMin,
+                                 Vector2 uvMax, int mode) {
+    // The element's frame: corners are bottom-left, top-left, top-right, bottom-right.
+    const Vector3 origin = item.Corners[0];
+    const Vector3 ax = (item.Corners[3] - item.Corners[0]) / item.Size.x;
+    const Vector3 ay = (item.Corners[1] - item.Corners[0]) / item.Size.y;
+    const Vector2 half = item.Size * 0.5f;
+    int fill = 0;
+    if (item.Kind == UiDrawKind::Image && item.FillAmount < 1.f) fill = 1 + static_cast<int>(item.Fill);
+    const Vector4 params(item.Radius, static_cast<float>(mode), static_cast<float>(fill), item.FillAmount);
+    auto vertex = [&](Vector2 local, Vector2 uv) {
+        UiVertex v;
+        v.Position = origin + ax * local.x + ay * local.y;
+        v.Uv = uv;
+        v.Rect = local / item.Size;
+        v.Half = half;
+        v.Params = params;
+        v.Tint = item.DrawColor;
+        return v;
+    };
+    // uvMin is the top-left texel of the region (rows are stored top first).
+    const UiVertex bl = vertex(localMin, Vector2(uvMin.x, uvMax.y));
+    const UiVertex tl = vertex(Vector2(localMin.x, localMax.y), uvMin);
+    const UiVertex tr = vertex(localMax, Vector2(uvMax.x, uvMin.y));
+    const UiVertex br = vertex(Vector2(localMax.x, localMin.y), uvMax);
+    UiVertices.insert(UiVertices.end(), {bl, tl, tr, bl, tr, br});
+}
+
+void GlRenderer::Impl::BuildUi(const std::vector<UiDrawItem>& items) {
+    UiVertices.clear();
+    for (const UiDrawItem& item : items) {
+        if (item.Size.x <= 0.f || item.Size.y <= 0.f || item.DrawColor.a <= 0.f) continue;
+        if (item.Kind == UiDrawKind::Text) {
+            Glyphs.clear();
+            Atlas.LayoutText(item.Text, item.FontSize, item.Bold, item.Alignment, item.Size, Glyphs);
+            for (const GlyphQuad& g : Glyphs) AddUiQuad(item, g.Min, g.Max, g.UvMin, g.UvMax, ModeSdf);
+            continue;
+        }
+        if (item.Kind == UiDrawKind::Image && item.FillAmount <= 0.f) continue;
+        ImageShape shape = item.Shape;
+        if (!item.Sprite.empty()) Atlas.ShapeForSprite(item.Sprite, shape);
+        const AtlasRegion white = Atlas.GetWhite();
+        if (const AtlasRegion* icon = Atlas.GetIcon(shape)) {
+            AddUiQuad(item, Vector2(0.f), item.Size, icon->UvMin, icon->UvMax, ModeTexture);
+            continue;
+        }
+        int mode = ModeRect;
+        if (shape == ImageShape::RoundedRectangle || (item.Radius > 0.f && shape == ImageShape::Rectangle))
+            mode = ModeRounded;
+        else if (shape == ImageShape::Circle)
+            mode = ModeEllipse;
+        else if (shape == ImageShape::Hexagon)
+            mode = ModeHexagon;
+        AddUiQuad(item, Vector2(0.f), item.Size, white.UvMin, white.UvMax, mode);
+    }
+}
+
+void GlRenderer::Impl::DrawUi(const Matrix4& viewProjection) {
+    if (UiVertices.empty()) return;
+    glUseProgram(UiProgram);
+    glUniformMatrix4fv(UiViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform1i(UiAtlasTexture, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, AtlasTexture);
+    glBindVertexArray(UiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, UiBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(UiVertices.size() * sizeof(UiVertex)), UiVertices.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(UiVertices.size()));
+    ++Stats.DrawCalls;
+    Stats.Triangles += static_cast<long long>(UiVertices.size() / 3);
+}
+
+// ---- GlRenderer ----
+
+GlRenderer::GlRenderer() : _impl(std::make_unique<Impl>()) {}
+GlRenderer::~GlRenderer() = default;
+
+bool GlRenderer::Init(const std::string& fontFolder, int samples, std::string* error, std::string* warning) {
+    return _impl->Init(fontFolder, samples, error, warning);
+}
+
+void GlRenderer::Shutdown() { _impl->Shutdown(); }
+bool GlRenderer::IsReady() const { return _impl->Ready; }
+FrameStats GlRenderer::GetStats() const { return _impl->Stats; }
+int GlRenderer::GetSamples() const { return _impl->Samples; }
+
+void GlRenderer::Draw(const DrawList& list, int width, int height) {
+    Impl& g = *_impl;
+    if (!g.Ready || width <= 0 || height <= 0) return;
+    g.Stats = FrameStats{};
+    g.EnsureTarget(width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, g.MsFbo);
+    glViewport(0, 0, width, height);
+    glClearColor(list.Background.r, list.Background.g, list.Background.b, 1.f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const Matrix4 viewProjection = list.Projection * list.View;
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+    g.DrawMeshes(list, viewProjection, false);
+
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    g.DrawMeshes(list, viewProjection, true);
+    glDisable(GL_CULL_FACE);
+    g.DrawLines(list, viewProjection);
+    g.DrawSprites(list);
+
+    g.BuildUi(list.WorldUi);
+    g.DrawUi(viewProjection);
+    glDisable(GL_DEPTH_TEST);
+    g.BuildUi(list.ScreenUi);
+    g.DrawUi(glm::ortho(0.f, static_cast<float>(width), 0.f, static_cast<float>(height), -1.f, 1.f));
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.MsFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.ResolveFbo);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.ResolveFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    // Forget GPU copies of meshes nobody holds any more.
+    for (auto it = g.Meshes.begin(); it != g.Meshes.end();) {
+        if (it->second.Source.expired()) {
+            glDeleteVertexArrays(1, &it->second.Vao);
+            glDeleteBuffers(1, &it->second.Vertices);
+            glDeleteBuffers(1, &it->second.Indices);
+            it = g.Meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool GlRenderer::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) const {
+    const Impl& g = *_impl;
+    if (!g.Ready || !g.ResolveFbo) return false;
+    width = g.TargetW;
+    height = g.TargetH;
+    std::vector<std::uint8_t> raw(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.ResolveFbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    // GL rows start at the bottom; images start at the top.
+    rgba.resize(raw.size());
+    const size_t row = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&rgba[static_cast<size_t>(y) * row], &raw[static_cast<size_t>(height - 1 - y) * row], row);
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return true;
+}
+
+bool GlRenderer::SavePng(const std::string& path, std::string* error) const {
+    std::vector<std::uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!ReadPixels(rgba, w, h) || w <= 0 || h <= 0) {
+        if (error) *error = "no frame has been drawn";
+        return false;
+    }
+    if (!stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4)) {
+        if (error) *error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,50 @@
+#pragma once
+// Draws a RenderWorld's draw list with OpenGL 3.3 core: instanced lit meshes (a directional light
+// and ambient light), line ribbons, particle sprites, then the interface (world-space canvases,
+// then screen-space ones), into a multisampled target that is resolved and shown. Keeps the last
+// frame so it can be read back as pixels or a PNG.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/RenderWorld.h"
+
+namespace engine::sdl {
+
+struct FrameStats {
+    int DrawCalls = 0;
+    long long Triangles = 0;
+};
+
+class GlRenderer {
+public:
+    GlRenderer();
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // Needs a current GL 3.3 core context. `samples` is the anti-aliasing sample count wished
+    // for (clamped to what the driver offers). Fails only when GL itself fails; missing fonts
+    // leave a warning in `warning` and text undrawn.
+    bool Init(const std::string& fontFolder, int samples, std::string* error, std::string* warning);
+    // Frees the GL objects; the context must still be current.
+    void Shutdown();
+    bool IsReady() const;
+
+    // Draws the frame at `width` x `height` pixels and copies it to the window's framebuffer.
+    void Draw(const DrawList& list, int width, int height);
+    FrameStats GetStats() const;
+    int GetSamples() const;
+
+    // The last frame's pixels, RGBA, top row first.
+    bool ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) const;
+    bool SavePng(const std::string& path, std::string* error) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace engine::sdl

@@ -1,0 +1,343 @@
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include <stb/stb_truetype.h>
+
+#include "engine/sdl/UiAtlas_internal.h"
+
+namespace engine::sdl {
+
+namespace {
+
+constexpr ImageShape IconShapes[] = {
+    ImageShape::Coin,      ImageShape::LockClosed,  ImageShape::LockOpen,     ImageShape::Hand,
+    ImageShape::Bee,       ImageShape::Gear,        ImageShape::SoundOn,      ImageShape::SoundOff,
+    ImageShape::VibrationOn, ImageShape::VibrationOff, ImageShape::Cross,     ImageShape::Play,
+    ImageShape::Arrow,
+};
+
+constexpr ImageShape AllShapes[] = {
+    ImageShape::Rectangle, ImageShape::RoundedRectangle, ImageShape::Circle, ImageShape::Hexagon,
+    ImageShape::Coin,      ImageShape::LockClosed,       ImageShape::LockOpen, ImageShape::Hand,
+    ImageShape::Bee,       ImageShape::Gear,             ImageShape::SoundOn, ImageShape::SoundOff,
+    ImageShape::VibrationOn, ImageShape::VibrationOff,   ImageShape::Cross,   ImageShape::Play,
+    ImageShape::Arrow,
+};
+
+// The characters baked: printable ASCII, Latin-1, and the few signs an interface uses.
+std::vector<std::uint32_t> BakedCodepoints() {
+    std::vector<std::uint32_t> cps;
+    for (std::uint32_t c = 32; c < 127; ++c) cps.push_back(c);
+    for (std::uint32_t c = 160; c < 256; ++c) cps.push_back(c);
+    for (std::uint32_t c : {0x2013u, 0x2014u, 0x2018u, 0x2019u, 0x201Cu, 0x201Du, 0x2022u, 0x2026u, 0x20ACu,
+                            0x2190u, 0x2191u, 0x2192u, 0x2193u, 0x2605u, 0x2713u, 0x2715u, 0xFFFDu})
+        cps.push_back(c);
+    return cps;
+}
+
+const stbtt_fontinfo* InfoOf(const std::vector<unsigned char>& storage) {
+    return reinterpret_cast<const stbtt_fontinfo*>(storage.data());
+}
+
+}  // namespace
+
+std::uint32_t NextCodepoint(std::string_view text, size_t& i) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char c = byte(i);
+    int extra = 0;
+    std::uint32_t cp = 0;
+    if (c < 0x80) {
+        ++i;
+        return c;
+    } else if ((c & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = c & 0x07;
+    } else {
+        ++i;
+        return 0xFFFD;
+    }
+    if (i + static_cast<size_t>(extra) >= text.size()) {
+        i = text.size();
+        return 0xFFFD;
+    }
+    for (int k = 1; k <= extra; ++k) {
+        const unsigned char n = byte(i + static_cast<size_t>(k));
+        if ((n & 0xC0) != 0x80) {
+            i += static_cast<size_t>(k);
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (n & 0x3F);
+    }
+    i += static_cast<size_t>(extra) + 1;
+    return cp;
+}
+
+std::string_view ShapeName(ImageShape shape) {
+    switch (shape) {
+        case ImageShape::Rectangle: return "Rectangle";
+        case ImageShape::RoundedRectangle: return "RoundedRectangle";
+        case ImageShape::Circle: return "Circle";
+        case ImageShape::Hexagon: return "Hexagon";
+        case ImageShape::Coin: return "Coin";
+        case ImageShape::LockClosed: return "LockClosed";
+        case ImageShape::LockOpen: return "LockOpen";
+        case ImageShape::Hand: return "Hand";
+        case ImageShape::Bee: return "Bee";
+        case ImageShape::Gear: return "Gear";
+        case ImageShape::SoundOn: return "SoundOn";
+        case ImageShape::SoundOff: return "SoundOff";
+        case ImageShape::VibrationOn: return "VibrationOn";
+        case ImageShape::VibrationOff: return "VibrationOff";
+        case ImageShape::Cross: return "Cross";
+        case ImageShape::Play: return "Play";
+        case ImageShape::Arrow: return "Arrow";
+    }
+    return "";
+}
+
+bool IsIconShape(ImageShape shape) {
+    return std::find(std::begin(IconShapes), std::end(IconShapes), shape) != std::end(IconShapes);
+}
+
+bool UiAtlas::Reserve(int w, int h, int& x, int& y) {
+    // Shelf packing with a one-texel gap, so mip levels and filtering do not bleed much.
+    const int gap = 2;
+    if (_shelfX + w + gap > Width) {
+        _shelfX = 0;
+        _shelfY += _shelfH + gap;
+        _shelfH = 0;
+    }
+    if (_shelfY + h > Height) return false;
+    x = _shelfX;
+    y = _shelfY;
+    _shelfX += w + gap;
+    _shelfH = std::max(_shelfH, h);
+    return true;
+}
+
+bool UiAtlas::LoadFont(Font& font, const std::string& path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error) *error = "cannot read the font " + path;
+        return false;
+    }
+    font.Data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    font.Info.assign(sizeof(stbtt_fontinfo), 0);
+    auto* info = reinterpret_cast<stbtt_fontinfo*>(font.Info.data());
+    if (font.Data.empty() || !stbtt_InitFont(info, font.Data.data(), stbtt_GetFontOffsetForIndex(font.Data.data(), 0))) {
+        if (error) *error = "not a font file: " + path;
+        return false;
+    }
+    font.Scale = stbtt_ScaleForMappingEmToPixels(info, BakeSize);
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(info, &ascent, &descent, &gap);
+    font.Ascent = static_cast<float>(ascent) * font.Scale;
+    font.Descent = static_cast<float>(descent) * font.Scale;
+    font.LineGap = static_cast<float>(gap) * font.Scale;
+    const float distScale = 128.f / static_cast<float>(SdfPadding);
+    for (std::uint32_t cp : BakedCodepoints()) {
+        const int index = stbtt_FindGlyphIndex(info, static_cast<int>(cp));
+        if (index == 0 && cp != 0xFFFD) continue;
+        Glyph g;
+        g.Index = index;
+        int advance = 0, bearing = 0;
+        stbtt_GetGlyphHMetrics(info, index, &advance, &bearing);
+        g.Advance = static_cast<float>(advance) * font.Scale;
+        int w = 0, h = 0, xoff = 0, yoff = 0;
+        unsigned char* sdf = stbtt_GetGlyphSDF(info, font.Scale, index, SdfPadding, 128, distScale, &w, &h, &xoff, &yoff);
+        if (sdf) {
+            int x = 0, y = 0;
+            if (!Reserve(w, h, x, y)) {
+                stbtt_FreeSDF(sdf, nullptr);
+                if (error) *error = "the interface atlas is full";
+                return false;
+            }
+            for (int row = 0; row < h; ++row)
+                for (int col = 0; col < w; ++col) {
+                    std::uint8_t* p = &_pixels[(static_cast<size_t>(y + row) * Width + static_cast<size_t>(x + col)) * 4];
+                    p[0] = p[1] = p[2] = 255;
+                    p[3] = sdf[row * w + col];
+                }
+            stbtt_FreeSDF(sdf, nullptr);
+            g.W = w;
+            g.H = h;
+            g.XOff = static_cast<float>(xoff);
+            g.YOff = static_cast<float>(yoff);
+            g.Region.UvMin = Vector2(static_cast<float>(x) / Width, static_cast<float>(y) / Height);
+            g.Region.UvMax = Vector2(static_cast<float>(x + w) / Width, static_cast<float>(y + h) / Height);
+        }
+        font.Glyphs.emplace(cp, g);
+    }
+    font.Loaded = true;
+    return true;
+}
+
+void UiAtlas::DrawIcons() {
+    for (ImageShape shape : IconShapes) {
+        int x = 0, y = 0;
+        if (!Reserve(IconSize, IconSize, x, y)) return;
+        DrawIcon(shape, &_pixels[(static_cast<size_t>(y) * Width + static_cast<size_t>(x)) * 4], Width * 4, IconSize);
+        // Half a texel in, so linear filtering stays inside the cell.
+        AtlasRegion r;
+        r.UvMin = Vector2((static_cast<float>(x) + 0.5f) / Width, (static_cast<float>(y) + 0.5f) / Height);
+        r.UvMax = Vector2((static_cast<float>(x + IconSize) - 0.5f) / Width,
+                          (static_cast<float>(y + IconSize) - 0.5f) / Height);
+        _icons[static_cast<int>(shape)] = r;
+    }
+}
+
+bool UiAtlas::Build(const std::string& fontFolder, std::string* error) {
+    _pixels.assign(static_cast<size_t>(Width) * Height * 4, 0);
+    _shelfX = _shelfY = _shelfH = 0;
+    _icons.clear();
+    // A 4x4 white block; its centre is the white texel.
+    int wx = 0, wy = 0;
+    Reserve(4, 4, wx, wy);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            std::memset(&_pixels[(static_cast<size_t>(wy + r) * Width + static_cast<size_t>(wx + c)) * 4], 255, 4);
+    _white.UvMin = _white.UvMax = Vector2((static_cast<float>(wx) + 2.f) / Width, (static_cast<float>(wy) + 2.f) / Height);
+    DrawIcons();
+    std::string first;
+    const bool regular = LoadFont(_regular, fontFolder + "/DejaVuSans.ttf", &first);
+    std::string second;
+    const bool bold = LoadFont(_bold, fontFolder + "/DejaVuSans-Bold.ttf", &second);
+    if (!regular || !bold) {
+        if (error) *error = !regular ? first : second;
+        return false;
+    }
+    return true;
+}
+
+const AtlasRegion* UiAtlas::GetIcon(ImageShape shape) const {
+    auto it = _icons.find(static_cast<int>(shape));
+    return it == _icons.end() ? nullptr : &it->second;
+}
+
+bool UiAtlas::ShapeForSprite(std::string_view sprite, ImageShape& shape) const {
+    for (ImageShape s : AllShapes) {
+        const std::string_view name = ShapeName(s);
+        if (name.size() != sprite.size()) continue;
+        bool same = true;
+        for (size_t i = 0; i < name.size() && same; ++i)
+            same = std::tolower(static_cast<unsigned char>(name[i])) == std::tolower(static_cast<unsigned char>(sprite[i]));
+        if (same) {
+            shape = s;
+            return true;
+        }
+    }
+    return false;
+}
+
+const UiAtlas::Glyph* UiAtlas::Find(const Font& font, std::uint32_t codepoint) const {
+    auto it = font.Glyphs.find(codepoint);
+    if (it != font.Glyphs.end()) return &it->second;
+    it = font.Glyphs.find(0xFFFD);
+    return it == font.Glyphs.end() ? nullptr : &it->second;
+}
+
+float UiAtlas::Kern(const Font& font, const Glyph* a, const Glyph* b) const {
+    if (!a || !b) return 0.f;
+    return static_cast<float>(stbtt_GetGlyphKernAdvance(InfoOf(font.Info), a->Index, b->Index)) * font.Scale;
+}
+
+float UiAtlas::MeasureLine(std::string_view text, float fontSize, bool bold) const {
+    const Font& font = bold ? _bold : _regular;
+    if (!font.Loaded) return 0.f;
+    const float k = fontSize / BakeSize;
+    float width = 0.f;
+    const Glyph* prev = nullptr;
+    for (size_t i = 0; i < text.size();) {
+        const Glyph* g = Find(font, NextCodepoint(text, i));
+        if (!g) continue;
+        width += (g->Advance + Kern(font, prev, g)) * k;
+        prev = g;
+    }
+    return width;
+}
+
+int UiAtlas::LayoutText(std::string_view text, float fontSize, bool bold, TextAlignment alignment, Vector2 size,
+                        std::vector<GlyphQuad>& out) const {
+    const Font& font = bold ? _bold : _regular;
+    if (!font.Loaded || text.empty() || fontSize <= 0.f) return 0;
+    const float k = fontSize / BakeSize;
+
+    // Break into lines: at '\n', and at the last space before a line gets wider than the box.
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view para = text.substr(start, end - start);
+        while (size.x > 0.f && MeasureLine(para, fontSize, bold) > size.x) {
+            size_t cut = std::string_view::npos;
+            for (size_t s = para.find(' '); s != std::string_view::npos; s = para.find(' ', s + 1)) {
+                if (MeasureLine(para.substr(0, s), fontSize, bold) > size.x) break;
+                cut = s;
+            }
+            if (cut == std::string_view::npos || cut == 0) break;
+            lines.push_back(para.substr(0, cut));
+            para = para.substr(cut + 1);
+        }
+        lines.push_back(para);
+        start = end + 1;
+    }
+
+    const float lineHeight = (font.Ascent - font.Descent + font.LineGap) * k;
+    const float ascent = font.Ascent * k, descent = -font.Descent * k;
+    const float blockHeight = lineHeight * static_cast<float>(lines.size() - 1) + ascent + descent;
+    float top = size.y;  // top of the block, y up from the bottom edge
+    switch (alignment) {
+        case TextAlignment::Left:
+        case TextAlignment::Center:
+        case TextAlignment::Right: top = (size.y + blockHeight) * 0.5f; break;
+        case TextAlignment::BottomLeft:
+        case TextAlignment::Bottom:
+        case TextAlignment::BottomRight: top = blockHeight; break;
+        default: break;
+    }
+    float baseline = top - ascent;
+    for (std::string_view line : lines) {
+        const float width = MeasureLine(line, fontSize, bold);
+        float x = 0.f;
+        switch (alignment) {
+            case TextAlignment::Top:
+            case TextAlignment::Center:
+            case TextAlignment::Bottom: x = (size.x - width) * 0.5f; break;
+            case TextAlignment::TopRight:
+            case TextAlignment::Right:
+            case TextAlignment::BottomRight: x = size.x - width; break;
+            default: break;
+        }
+        const Glyph* prev = nullptr;
+        for (size_t i = 0; i < line.size();) {
+            const Glyph* g = Find(font, NextCodepoint(line, i));
+            if (!g) continue;
+            x += Kern(font, prev, g) * k;
+            if (g->W > 0) {
+                GlyphQuad q;
+                q.Min = Vector2(x + g->XOff * k, baseline - (g->YOff + static_cast<float>(g->H)) * k);
+                q.Max = Vector2(x + (g->XOff + static_cast<float>(g->W)) * k, baseline - g->YOff * k);
+                q.UvMin = g->Region.UvMin;
+                q.UvMax = g->Region.UvMax;
+                out.push_back(q);
+            }
+            x += g->Advance * k;
+            prev = g;
+        }
+        baseline -= lineHeight;
+    }
+    return static_cast<int>(lines.size());
+}
+
+}  // namespace engine::sdl
