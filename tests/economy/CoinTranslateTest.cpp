@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <locale>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -51,26 +52,36 @@ TEST(CoinTranslate, CompactTexts) {
 
 namespace {
 
+// German-style numbers for the C++ streams: "1.234,5".
+struct CommaDecimal : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
 // Puts a decimal-comma locale in force for C (setlocale) and C++ (std::locale::global) and puts
 // the previous ones back on destruction, whatever the test's outcome. The machine may have no
-// such locale installed: then one is compiled into a temporary folder with localedef.
+// such locale installed: then one is compiled into a temporary folder with localedef. The C++
+// side gets its comma from a facet, because a named C++ locale read through LOCPATH leaks
+// inside the C library and would trip the leak checker.
 class CommaLocale {
 public:
     CommaLocale() {
         _previousC = std::setlocale(LC_ALL, nullptr);
-        if (!Select()) {
+        if (!SelectC()) {
             _folder = std::filesystem::temp_directory_path() / ("hexhive-locale-" + std::to_string(getpid()));
             std::filesystem::create_directories(_folder);
-            const std::string command = "localedef -i de_DE -f UTF-8 '" + (_folder / "de_DE.utf8").string() +
-                                        "' >/dev/null 2>&1";
+            const std::string command =
+                "localedef -i de_DE -f UTF-8 '" + (_folder / "de_DE.utf8").string() + "' >/dev/null 2>&1";
             if (std::system(command.c_str()) == 0) {
                 setenv("LOCPATH", _folder.c_str(), 1);
-                Select();
+                SelectC();
             }
         }
+        _previousCpp = std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
     }
     ~CommaLocale() {
-        if (_active) std::locale::global(_previousCpp);
+        std::locale::global(_previousCpp);
         std::setlocale(LC_ALL, _previousC.c_str());
         if (!_folder.empty()) {
             unsetenv("LOCPATH");
@@ -78,22 +89,16 @@ public:
             std::filesystem::remove_all(_folder, ignored);
         }
     }
-    bool IsActive() const { return _active; }
+    bool IsActive() const { return !_name.empty(); }
     const std::string& GetName() const { return _name; }
 
 private:
-    bool Select() {
+    bool SelectC() {
         for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8", "nl_NL.UTF-8"}) {
-            if (!std::setlocale(LC_ALL, name)) continue;
-            try {
-                _previousCpp = std::locale::global(std::locale(name));
-            } catch (const std::runtime_error&) {
-                continue;
+            if (std::setlocale(LC_ALL, name)) {
+                _name = name;
+                return true;
             }
-            std::setlocale(LC_ALL, name);  // std::locale::global may have set it already; be sure
-            _name = name;
-            _active = true;
-            return true;
         }
         return false;
     }
@@ -102,7 +107,6 @@ private:
     std::locale _previousCpp;
     std::filesystem::path _folder;
     std::string _name;
-    bool _active = false;
 };
 
 }  // namespace
@@ -113,11 +117,13 @@ TEST(CoinTranslate, DecimalCommaLocaleStillWritesAPoint) {
         CommaLocale locale;
         if (!locale.IsActive()) GTEST_SKIP() << "no decimal-comma locale available or buildable";
 
-        // The locale really is in force for both the C and the C++ writers.
+        // The comma really is in force for both the C and the C++ writers.
         char written[16];
         std::snprintf(written, sizeof written, "%.1f", 1.5);
         ASSERT_STREQ(written, "1,5") << locale.GetName();
-        ASSERT_EQ(std::use_facet<std::numpunct<char>>(std::locale()).decimal_point(), ',');
+        std::ostringstream stream;
+        stream << 1234.5;
+        ASSERT_EQ(stream.str(), "1.234,5");
 
         EXPECT_EQ(CoinTranslate::GetTranslateCoin(1500.f), "1.5K");
         EXPECT_EQ(CoinTranslate::GetTranslateCoin(2500000.f), "2.5M");
