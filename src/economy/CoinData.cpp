@@ -21,7 +21,8 @@ void CoinData::IncreaseCoins(float count) {
 float CoinData::GetCoin() const { return Prefs().GetFloat(_nameCoin, _defaultValue); }
 
 void CoinData::AddUpdateView(const engine::Callback& viewer) {
-    if (Find(viewer) == _updateCoinView.end()) _updateCoinView.push_back(std::make_shared<const engine::Callback>(viewer));
+    if (Find(viewer) == _updateCoinView.end())
+        _updateCoinView.push_back(std::make_shared<const engine::Callback>(viewer));
 }
 
 void CoinData::RemoveUpdateView(const engine::Callback& viewer) {

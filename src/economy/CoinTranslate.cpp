@@ -27,7 +27,8 @@ std::string CoinTranslate::GetTranslateCoin(float count) {
     // to_chars, unlike printf and streams, ignores the regional setting: the decimal point stays
     // a point under a decimal-comma locale, and there are never thousands separators.
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::general, 15);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::general, 15);
     return std::string(buffer, result.ptr) + suffix;
 }
 

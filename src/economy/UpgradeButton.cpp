@@ -34,7 +34,8 @@ float Grow(float value, float fraction, int level) {
 }  // namespace
 
 void UpgradeButton::Awake() {
-    assert(_coinData && _upgradeData && _price && _btn && _secondBack && "an upgrade button needs its references");
+    assert(_coinData && _upgradeData && _price && _btn && _secondBack &&
+           "an upgrade button needs its references");
     _visibleColor = _secondBack->GetColor();
     _nameUpgrade = std::string("Lvl") + GetName(_typeUpgrade);
     _updater = engine::Callback::Of<&UpgradeButton::Init>(this);
@@ -89,7 +90,9 @@ void UpgradeButton::Buy() {
     // starts from wherever the last one has got to.
     engine::TweenService& tweens = engine::Engine::Current().Tweens();
     engine::Transform* self = &GetTransform();
-    tweens.Sequence().Append(tweens.Scale(self, self->GetLocalScale() * 1.1f, 0.05f)).SetLoops(2, engine::LoopType::Yoyo);
+    tweens.Sequence()
+        .Append(tweens.Scale(self, self->GetLocalScale() * 1.1f, 0.05f))
+        .SetLoops(2, engine::LoopType::Yoyo);
 }
 
 // The factory stays silent while sound is switched off.

@@ -7,7 +7,9 @@ namespace {
 
 engine::PrefsStore& Prefs() { return engine::Engine::Current().Prefs(); }
 
-bool IsEnabled(const std::string& key) { return Prefs().GetInt(key, SettingsData::_enable) == SettingsData::_enable; }
+bool IsEnabled(const std::string& key) {
+    return Prefs().GetInt(key, SettingsData::_enable) == SettingsData::_enable;
+}
 
 void Swap(const std::string& key) {
     Prefs().SetInt(key, IsEnabled(key) ? SettingsData::_disable : SettingsData::_enable);
