@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/GameContent.h"
 #include "engine/Application.h"
 #include "engine/DataFolder.h"
 #include "engine/Engine.h"
@@ -43,6 +44,14 @@ bool WriteReport(const std::string& path, const nlohmann::json& report) {
 
 int RunGame(const AppOptions& options) {
     std::string error;
+    // The data assets outlive the scene: the game content is made before the engine and goes after.
+    content::GameContent game;
+    const std::filesystem::path contentDir =
+        options.ContentDir.empty() ? content::GameContent::DefaultContentDir() : std::filesystem::path(options.ContentDir);
+    if (!game.Load(contentDir, options.Level, &error)) {
+        std::fprintf(stderr, "hexhive: %s\n", error.c_str());
+        return 2;
+    }
     const std::filesystem::path data = engine::ResolveDataFolder(options.DataDir, &error);
     if (data.empty()) {
         std::fprintf(stderr, "hexhive: %s\n", error.c_str());
@@ -56,6 +65,8 @@ int RunGame(const AppOptions& options) {
     engine.MakeCurrent();
     engine.App().SetPretendAndroid(options.PretendAndroid);
     engine.App().SetScreenSize(options.Width, options.Height);
+
+    game.BuildScene(engine);
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
@@ -89,6 +100,7 @@ int RunGame(const AppOptions& options) {
 
     if (!options.Report.empty()) {
         nlohmann::json report;
+        report["coins"] = game.Assets().CoinData.GetCoin();
         report["gameSeconds"] = engine.GetTime().GameTime;
         report["frames"] = frames;
         report["frameMsP50"] = Percentile(frameMs, 0.5);

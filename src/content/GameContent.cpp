@@ -1,0 +1,302 @@
+#include "content/GameContent.h"
+
+#include <cstdlib>
+
+#include "content/Tuning.h"
+#include "content/UiBuild.h"
+#include "content/WavFile.h"
+#include "economy/CoinView.h"
+#include "economy/UpgradeButton.h"
+#include "engine/Camera.h"
+#include "engine/Engine.h"
+#include "engine/EventSystem.h"
+#include "engine/Ui.h"
+#include "frame/LevelSetting.h"
+#include "frame/MenuUI.h"
+#include "frame/PlayUI.h"
+#include "frame/SettingsUI.h"
+#include "pooling/AudioObj.h"
+#include "tutorial/TutorClicker.h"
+#include "tutorial/TutorMove.h"
+#include "tutorial/TutorStarter.h"
+
+#ifndef HEXHIVE_SOURCE_DIR
+#define HEXHIVE_SOURCE_DIR "."
+#endif
+
+namespace content {
+
+using engine::Color;
+using engine::Vector2;
+using engine::Vector3;
+
+namespace {
+
+// The interface's palette: honey and leaf on a soft dark panel.
+const Color kPanel{0.12f, 0.10f, 0.06f, 0.72f};
+const Color kHoney{1.00f, 0.76f, 0.18f, 1.f};
+const Color kLeaf{0.36f, 0.72f, 0.30f, 1.f};
+const Color kWhite{1.f, 1.f, 1.f, 1.f};
+const Color kInk{0.20f, 0.14f, 0.06f, 1.f};
+
+}  // namespace
+
+GameContent::GameContent() : _assets(std::make_unique<GameAssets>()) {}
+GameContent::~GameContent() = default;
+
+std::filesystem::path GameContent::DefaultContentDir() {
+    if (const char* env = std::getenv("HEXHIVE_CONTENT"); env && *env) return env;
+    return std::filesystem::path(HEXHIVE_SOURCE_DIR) / "content";
+}
+
+bool GameContent::Load(const std::filesystem::path& contentDir, const std::string& levelFile, std::string* error) {
+    if (!LoadTuning(contentDir / "tuning.json", error)) return false;
+    if (!LoadSounds(contentDir / "sounds", error)) return false;
+    MakeTemplates();
+    return LoadLevels(contentDir, levelFile, error);
+}
+
+bool GameContent::LoadTuning(const std::filesystem::path& file, std::string* error) {
+    Tuning t;
+    if (!t.Load(file, error)) return false;
+    GameAssets& a = *_assets;
+    a.CoinData._defaultValue = t.Float("CoinData", "_defaultValue", 0.f, 1e12f);
+    a.PriceData._defaultPriceHex = t.Float("PriceData", "_defaultPriceHex", 0.f, 1e12f);
+    a.PriceData._increasePercentPriceHex = t.Float("PriceData", "_increasePercentPriceHex", 0.f, 100.f);
+    a.PriceData._defaultPriceFlower = t.Float("PriceData", "_defaultPriceFlower", 0.f, 1e12f);
+    a.PriceData._increasePercentPriceFlower = t.Float("PriceData", "_increasePercentPriceFlower", 0.f, 1e12f);
+    a.PriceData._increasePercentPriceFlowerLvl = t.Float("PriceData", "_increasePercentPriceFlowerLvl", 0.f, 1e6f);
+    a.UpgradeData._defaultValueIncome = t.Float("UpgradeData", "_defaultValueIncome", 0.f, 1e9f);
+    a.UpgradeData._defaultValueSpeed = t.Float("UpgradeData", "_defaultValueSpeed", 0.f, 1e4f);
+    a.TutorData._targetCount = t.Int("TutorData", "_targetCount", 1, 1000);
+    a.LevelsData._gameSceneName = t.String("LevelsData", "_gameSceneName");
+    for (auto [cls, up] : {std::pair{"UpgradeButton.Income", &_tuning.Income}, {"UpgradeButton.Speed", &_tuning.Speed}}) {
+        up->DefaultPrice = t.Float(cls, "_defaultPrice", 0.f, 1e12f);
+        up->IncreasePrice = t.Float(cls, "_increasePrice", 0.f, 100.f);
+        up->IncreaseValue = t.Float(cls, "_increaseValue", 0.f, 100.f);
+    }
+    _tuning.TutorMoveTimeSpeed = t.Float("TutorMove", "_timeSpeed", 0.01f, 60.f);
+    _tuning.TutorClickerTimeSpeed = t.Float("TutorClicker", "_timeSpeed", 0.01f, 60.f);
+    _tuning.PrivacyAddress = t.String("SettingsUI", "_privacyAddress");
+    if (t.HasError()) {
+        if (error) *error = t.GetError();
+        return false;
+    }
+    return true;
+}
+
+bool GameContent::LoadSounds(const std::filesystem::path& dir, std::string* error) {
+    // One clip per sound type, named after it; a missing folder plays nothing.
+    _clips.clear();
+    _assets->AudioData._allSettings.clear();
+    const std::pair<TypeAudio, const char*> kinds[] = {
+        {TypeAudio::OpenHex, "OpenHex"}, {TypeAudio::Upgrade, "Upgrade"}, {TypeAudio::NewBuild, "NewBuild"}};
+    for (auto [type, name] : kinds) {
+        AudioSettings settings;
+        settings.TypeAudio = type;
+        const std::filesystem::path file = dir / (std::string(name) + ".wav");
+        if (std::filesystem::exists(file)) {
+            auto clip = std::make_shared<engine::AudioClip>();
+            if (!LoadWav(file, *clip, error)) return false;
+            settings.AudioClip.push_back(clip);
+            _clips.push_back(clip);
+        }
+        _assets->AudioData._allSettings.push_back(std::move(settings));
+    }
+    return true;
+}
+
+void GameContent::MakeTemplates() {
+    _templates.clear();
+    PoolObject* factory = &_assets->PoolObject;
+    // A one-shot sound player.
+    _templates.push_back(std::make_unique<engine::Template>("AudioObj", [factory](engine::Scene& s) {
+        engine::GameObject* go = s.CreateObject("AudioObj");
+        auto* audio = go->AddComponent<AudioObj>();
+        audio->_poolObject = factory;
+        audio->_audioSource = go->AddComponent<engine::AudioSource>();
+        return go;
+    }));
+    factory->_audioObj = _templates.back().get();
+    factory->_audioData = &_assets->AudioData;
+}
+
+bool GameContent::LoadLevels(const std::filesystem::path&, const std::string&, std::string*) {
+    // A level of an empty map until the tile map lands.
+    _templates.push_back(std::make_unique<engine::Template>("Level", [](engine::Scene& s) {
+        return s.CreateObject("Level");
+    }));
+    LevelsData& levels = _assets->LevelsData;
+    levels._allLevels = {_templates.back().get()};
+    levels._allTutorLevels.clear();
+    levels._isTestMode = false;
+    levels._testLevel = nullptr;
+    return true;
+}
+
+void GameContent::BuildScene(engine::Engine& engine) {
+    engine::Scene& scene = engine.GetScene();
+    _parts = {};
+
+    engine::GameObject* cameraObject = scene.CreateObject("Main Camera");
+    engine::Camera* camera = cameraObject->AddComponent<engine::Camera>();
+    cameraObject->GetTransform().SetPosition(_tuning.CameraPosition);
+    cameraObject->GetTransform().SetEulerAngles(_tuning.CameraEuler);
+    camera->SetFieldOfView(_tuning.CameraFieldOfView);
+    engine.SetMainCamera(camera);
+    _parts.Camera = camera;
+
+    scene.CreateObject("EventSystem")->AddComponent<engine::EventSystem>();
+
+    engine::GameObject* canvas = BuildInterface(scene);
+
+    // Start-up last: it resets the assets, then wakes the interface and builds the level. Its
+    // references are wired before it wakes.
+    GameAssets& a = *_assets;
+    engine::GameObject* start = scene.CreateObject("LevelSetting");
+    start->SetActive(false);
+    auto* setting = start->AddComponent<LevelSetting>();
+    setting->_levelsData = &a.LevelsData;
+    setting->_poolObject = &a.PoolObject;
+    setting->_statusGame = &a.StatusGame;
+    setting->_coinData = &a.CoinData;
+    setting->_mainCanvas = canvas;
+    setting->_tutorData = &a.TutorData;
+    start->SetActive(true);
+}
+
+engine::GameObject* GameContent::BuildInterface(engine::Scene& scene) {
+    GameAssets& a = *_assets;
+    // The main canvas stays inactive until start-up wakes it, after the resets.
+    engine::GameObject* canvasObject = scene.CreateObject("MainCanvas");
+    canvasObject->SetActive(false);
+    auto* canvas = canvasObject->AddComponent<engine::Canvas>(engine::CanvasRenderMode::ScreenSpace);
+    canvas->SetScaleMode(engine::CanvasScaleMode::ScaleWithScreenSize);
+    canvas->SetReferenceResolution({720.f, 1280.f});
+    canvas->SetMatchWidthOrHeight(0.5f);
+    engine::Transform* root = &canvasObject->GetTransform();
+    _parts.MainCanvas = canvasObject;
+
+    // The wallet at the top.
+    engine::ProceduralImage* coinPanel =
+        UiPanel(scene, "CoinPanel", root, At({0.5f, 1.f}, {300.f, 84.f}, {0.f, -70.f}), kPanel, 42.f);
+    coinPanel->SetRaycastTarget(false);
+    engine::Transform* coinRoot = &coinPanel->GetTransform();
+    UiImage(scene, "CoinIcon", coinRoot, At({0.f, 0.5f}, {60.f, 60.f}, {46.f, 0.f}), engine::ImageShape::Coin, kHoney);
+    engine::Text* coinText =
+        UiText(scene, "CoinText", coinRoot, At({0.5f, 0.5f}, {190.f, 70.f}, {30.f, 0.f}), "0", 48.f, kWhite, true);
+    auto* coinView = coinPanel->GetGameObject().AddComponent<Coins::CoinView>();
+    coinView->_coinData = &a.CoinData;
+    coinView->_coin = coinText;
+    _parts.CoinLabel = coinText;
+    a.PoolObject.InitUI(root, Vector3(360.f, 1210.f, 0.f));
+
+    // The play screen: the two global upgrades at the bottom.
+    // Active from the start, under the menu: the upgrade buttons set the income and the speed
+    // when they wake, before the first bee flies.
+    engine::GameObject* play = UiObject(scene, "PlayUI", root, Fill());
+    play->AddComponent<PlayUI>()->_statusGame = &a.StatusGame;
+    _parts.Play = play;
+    auto upgradeButton = [&](const char* name, const char* title, Coins::TypeUpgrade type, const SceneTuning::Upgrade& tune,
+                             float x, engine::ImageShape icon) {
+        engine::Button* button =
+            UiButton(scene, name, &play->GetTransform(), At({0.5f, 0.f}, {300.f, 150.f}, {x, 110.f}), kHoney, 30.f);
+        engine::Transform* b = &button->GetTransform();
+        engine::ProceduralImage* secondBack =
+            UiPanel(scene, "SecondBack", b, At({0.5f, 0.5f}, {284.f, 134.f}), kLeaf, 24.f);
+        secondBack->SetRaycastTarget(false);
+        UiImage(scene, "Icon", b, At({0.f, 0.5f}, {70.f, 70.f}, {56.f, 10.f}), icon, kWhite);
+        UiText(scene, "Title", b, At({0.5f, 1.f}, {200.f, 50.f}, {30.f, -40.f}), title, 34.f, kWhite, true);
+        UiImage(scene, "PriceCoin", b, At({0.5f, 0.f}, {36.f, 36.f}, {-40.f, 40.f}), engine::ImageShape::Coin, kHoney);
+        engine::Text* price =
+            UiText(scene, "Price", b, At({0.5f, 0.f}, {140.f, 50.f}, {40.f, 40.f}), "0", 34.f, kWhite, true);
+        auto* upgrade = button->GetGameObject().AddComponent<Coins::UpgradeButton>();
+        upgrade->_poolObject = &a.PoolObject;
+        upgrade->_typeUpgrade = type;
+        upgrade->_upgradeData = &a.UpgradeData;
+        upgrade->_coinData = &a.CoinData;
+        upgrade->_defaultPrice = tune.DefaultPrice;
+        upgrade->_increasePrice = tune.IncreasePrice;
+        upgrade->_increaseValue = tune.IncreaseValue;
+        upgrade->_price = price;
+        upgrade->_btn = button;
+        upgrade->_secondBack = secondBack;
+        return button;
+    };
+    _parts.IncomeButton =
+        upgradeButton("IncomeButton", "Income", Coins::TypeUpgrade::Income, _tuning.Income, -165.f, engine::ImageShape::Coin);
+    _parts.SpeedButton =
+        upgradeButton("SpeedButton", "Speed", Coins::TypeUpgrade::Speed, _tuning.Speed, 165.f, engine::ImageShape::Bee);
+
+    // The menu screen: a title and the start button over the map.
+    engine::GameObject* menu = UiObject(scene, "MenuUI", root, Fill());
+    auto* menuUI = menu->AddComponent<MenuUI>();
+    menuUI->_statusGame = &a.StatusGame;
+    menuUI->_playUI = play;
+    _parts.Menu = menu;
+    UiPanel(scene, "Shade", &menu->GetTransform(), Fill(), Color{0.05f, 0.08f, 0.02f, 0.35f}, 0.f);
+    UiText(scene, "Title", &menu->GetTransform(), At({0.5f, 1.f}, {600.f, 120.f}, {0.f, -200.f}), "Hexhive", 96.f,
+           kHoney, true);
+    engine::Button* start =
+        UiButton(scene, "StartButton", &menu->GetTransform(), At({0.5f, 0.f}, {360.f, 130.f}, {0.f, 180.f}), kLeaf, 64.f);
+    UiImage(scene, "PlayIcon", &start->GetTransform(), At({0.f, 0.5f}, {60.f, 60.f}, {70.f, 0.f}),
+            engine::ImageShape::Play, kWhite);
+    UiText(scene, "Label", &start->GetTransform(), At({0.5f, 0.5f}, {220.f, 90.f}, {30.f, 0.f}), "PLAY", 60.f, kWhite, true);
+    start->OnClick().AddPersistentListener(engine::Callback::Of<&MenuUI::StartGame>(menuUI));
+    _parts.StartButton = start;
+
+    // The settings screen, opened from the menu.
+    engine::GameObject* settings = UiObject(scene, "SettingsUI", root, Fill());
+    settings->SetActive(false);
+    auto* settingsUI = settings->AddComponent<SettingsUI>();
+    _parts.Settings = settings;
+    UiPanel(scene, "Shade", &settings->GetTransform(), Fill(), Color{0.f, 0.f, 0.f, 0.45f}, 0.f);
+    engine::ProceduralImage* box = UiPanel(scene, "Box", &settings->GetTransform(),
+                                           At({0.5f, 0.5f}, {520.f, 560.f}), Color{1.f, 0.96f, 0.86f, 1.f}, 40.f);
+    engine::Transform* boxT = &box->GetTransform();
+    UiText(scene, "Title", boxT, At({0.5f, 1.f}, {400.f, 80.f}, {0.f, -60.f}), "Settings", 56.f, kInk, true);
+    auto toggle = [&](const char* name, float y, engine::ImageShape on, engine::ImageShape off,
+                      engine::GameObject*& onObj, engine::GameObject*& offObj) {
+        engine::Button* b = UiButton(scene, name, boxT, At({0.5f, 1.f}, {380.f, 110.f}, {0.f, y}), kHoney, 30.f);
+        onObj = &UiImage(scene, "On", &b->GetTransform(), At({0.5f, 0.5f}, {80.f, 80.f}), on, kWhite)->GetGameObject();
+        offObj = &UiImage(scene, "Off", &b->GetTransform(), At({0.5f, 0.5f}, {80.f, 80.f}), off, kInk)->GetGameObject();
+        return b;
+    };
+    engine::Button* sound = toggle("Sound", -170.f, engine::ImageShape::SoundOn, engine::ImageShape::SoundOff,
+                                   settingsUI->_soundON, settingsUI->_soundOFF);
+    engine::Button* vibro = toggle("Vibration", -300.f, engine::ImageShape::VibrationOn,
+                                   engine::ImageShape::VibrationOff, settingsUI->_vibroON, settingsUI->_vibroOFF);
+    sound->OnClick().AddPersistentListener(engine::Callback::Of<&SettingsUI::TurnSound>(settingsUI));
+    vibro->OnClick().AddPersistentListener(engine::Callback::Of<&SettingsUI::TurnVibro>(settingsUI));
+    engine::Button* back = UiButton(scene, "Back", boxT, At({0.5f, 0.f}, {220.f, 90.f}, {-120.f, 70.f}), kLeaf, 30.f);
+    UiText(scene, "Label", &back->GetTransform(), At({0.5f, 0.5f}, {200.f, 80.f}), "Back", 40.f, kWhite, true);
+    back->OnClick().AddPersistentListener(engine::Callback::Of<&SettingsUI::Back>(settingsUI));
+    engine::Button* privacy =
+        UiButton(scene, "Privacy", boxT, At({0.5f, 0.f}, {220.f, 90.f}, {120.f, 70.f}), kHoney, 30.f);
+    UiText(scene, "Label", &privacy->GetTransform(), At({0.5f, 0.5f}, {200.f, 80.f}), "Privacy", 36.f, kWhite, true);
+    const std::string address = _tuning.PrivacyAddress;
+    privacy->OnClick().AddPersistentListener([settingsUI, address] { settingsUI->OpenURL(address); });
+    settingsUI->_menuUI = menu;
+    engine::Button* gear =
+        UiButton(scene, "SettingsButton", &menu->GetTransform(), At({1.f, 1.f}, {96.f, 96.f}, {-70.f, -70.f}), kPanel, 48.f);
+    UiImage(scene, "Gear", &gear->GetTransform(), At({0.5f, 0.5f}, {64.f, 64.f}), engine::ImageShape::Gear, kWhite);
+    gear->OnClick().AddPersistentListener(engine::Callback::Of<&SettingsUI::ShowSettings>(settingsUI));
+    gear->OnClick().AddPersistentListener([menu] { menu->SetActive(false); });
+
+    // The tutorial hints sit above everything else.
+    engine::GameObject* hand = UiObject(scene, "TutorMove", root, At({0.f, 0.f}, {1.f, 1.f}));
+    engine::Image* handIcon =
+        UiImage(scene, "Hand", &hand->GetTransform(), At({0.5f, 0.5f}, {110.f, 110.f}), engine::ImageShape::Hand, kWhite);
+    auto* tutorMove = hand->AddComponent<Tutor::TutorMove>();
+    tutorMove->_tutorData = &a.TutorData;
+    tutorMove->_timeSpeed = _tuning.TutorMoveTimeSpeed;
+    tutorMove->_icon = &handIcon->GetTransform();
+    engine::Image* marker = UiImage(scene, "TutorClicker", root, At({0.f, 0.f}, {150.f, 150.f}),
+                                    engine::ImageShape::Circle, Color{1.f, 1.f, 1.f, 0.7f});
+    auto* clicker = marker->GetGameObject().AddComponent<Tutor::TutorClicker>();
+    clicker->_tutorData = &a.TutorData;
+    clicker->_timeSpeed = _tuning.TutorClickerTimeSpeed;
+    return canvasObject;
+}
+
+}  // namespace content

@@ -1,0 +1,105 @@
+#pragma once
+// The "editor" of the game: the data assets (one instance each per run, surviving a scene
+// reload), the values set in the editor (content/tuning.json), the sounds, the level templates,
+// and the game scene built from templates.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "economy/CoinData.h"
+#include "economy/PriceData.h"
+#include "economy/UpgradeData.h"
+#include "engine/Audio.h"
+#include "engine/Scene.h"
+#include "frame/LevelsData.h"
+#include "frame/StatusGame.h"
+#include "pooling/AudioData.h"
+#include "pooling/PoolObject.h"
+#include "tutorial/TutorData.h"
+
+namespace engine {
+class Camera;
+class Engine;
+class Text;
+class Button;
+}  // namespace engine
+
+namespace content {
+
+// One instance of every data asset.
+struct GameAssets {
+    ::PoolObject PoolObject;
+    Coins::CoinData CoinData;
+    Price::PriceData PriceData;
+    Coins::UpgradeData UpgradeData;
+    ::StatusGame StatusGame;
+    ::LevelsData LevelsData;
+    ::AudioData AudioData;
+    Tutor::TutorData TutorData;
+};
+
+// Editor-set values of scene components (the data assets keep their own).
+struct SceneTuning {
+    struct Upgrade {
+        float DefaultPrice = 0, IncreasePrice = 0, IncreaseValue = 0;
+    };
+    Upgrade Income, Speed;
+    float TutorMoveTimeSpeed = 1.f;
+    float TutorClickerTimeSpeed = 0.5f;
+    engine::Vector3 CameraPosition{0.f, 14.f, -8.f};
+    engine::Vector3 CameraEuler{60.f, 0.f, 0.f};
+    float CameraFieldOfView = 50.f;
+    std::string PrivacyAddress;
+};
+
+// What the scene holds that the app and the tests look at.
+struct SceneParts {
+    engine::GameObject* MainCanvas = nullptr;
+    engine::GameObject* Menu = nullptr;
+    engine::GameObject* Play = nullptr;
+    engine::GameObject* Settings = nullptr;
+    engine::Text* CoinLabel = nullptr;
+    engine::Button* StartButton = nullptr;
+    engine::Button* IncomeButton = nullptr;
+    engine::Button* SpeedButton = nullptr;
+    engine::Camera* Camera = nullptr;
+};
+
+class GameContent {
+public:
+    GameContent();
+    ~GameContent();
+    GameContent(const GameContent&) = delete;
+    GameContent& operator=(const GameContent&) = delete;
+
+    // Reads tuning.json, the sounds and the levels from `contentDir`; with `levelFile` set that
+    // level is played in test mode. False with a one-line error naming the file and the key.
+    bool Load(const std::filesystem::path& contentDir, const std::string& levelFile, std::string* error);
+
+    // Builds the game scene in the engine's scene; start-up runs as its last object wakes.
+    void BuildScene(engine::Engine& engine);
+
+    GameAssets& Assets() { return *_assets; }
+    const SceneTuning& GetSceneTuning() const { return _tuning; }
+    const SceneParts& Parts() const { return _parts; }
+
+    // The shipped content folder: $HEXHIVE_CONTENT, else the one beside the sources.
+    static std::filesystem::path DefaultContentDir();
+
+private:
+    bool LoadTuning(const std::filesystem::path& file, std::string* error);
+    bool LoadSounds(const std::filesystem::path& dir, std::string* error);
+    bool LoadLevels(const std::filesystem::path& contentDir, const std::string& levelFile, std::string* error);
+    void MakeTemplates();
+    engine::GameObject* BuildInterface(engine::Scene& scene);
+
+    std::unique_ptr<GameAssets> _assets;
+    SceneTuning _tuning;
+    SceneParts _parts;
+    std::vector<std::shared_ptr<const engine::AudioClip>> _clips;
+    std::vector<std::unique_ptr<engine::Template>> _templates;
+};
+
+}  // namespace content
