@@ -1,0 +1,1016 @@
+#include "engine/Tween.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cmath>
+#include <vector>
+
+#include "engine/Render.h"
+#include "engine/Scene.h"
+#include "engine/Ui.h"
+
+namespace engine {
+
+namespace {
+
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+// An endless loop that falls this many cycles behind in one Update skips the rest.
+constexpr int kMaxCyclesPerUpdate = 64;
+// Frame times summed in single precision drift by microseconds per second, mostly short: a time
+// within this of an end counts as reaching it, so a 1 s tween at 60 frames a second ends in frame 60.
+constexpr float kTimeEpsilon = 1e-4f;
+
+enum class Kind : uint8_t {
+    Float,
+    FloatSetter,
+    Position,
+    LocalPosition,
+    LocalY,
+    RotateFast,
+    RotateBeyond360,
+    Scale,
+    ScaleX,
+    ScaleY,
+    ScaleZ,
+    MaterialColor,
+    GraphicColor,
+    Call,
+    Sequence,
+};
+
+enum : uint8_t {
+    FlagLive = 1,      // in the update pass: activated, not in a sequence, not ended
+    FlagStarted = 2,   // start values read
+    FlagReversed = 4,  // in a backward loop of a yoyo
+    FlagUnscaled = 8,
+    FlagSimple = 16,   // the fast path can drive it: a plain tween running no game code
+    FlagPending = 32,  // created since the last Update
+    FlagChild = 64,    // driven by a sequence
+    FlagEnded = 128,   // killed or completed, waiting to be freed
+};
+constexpr uint8_t kFastMask = FlagLive | FlagStarted | FlagSimple;
+
+inline float EaseOf(Ease ease, float t) {
+    switch (ease) {
+        case Ease::OutQuad:
+            return t * (2.f - t);
+        case Ease::Linear:
+            return t;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2.f * t * t : 1.f - 2.f * (1.f - t) * (1.f - t);
+        case Ease::OutCubic: {
+            const float u = 1.f - t;
+            return 1.f - u * u * u;
+        }
+        case Ease::OutBack: {
+            // Ends are pinned: the polynomial misses 0 by a rounding error.
+            if (t <= 0.f) return 0.f;
+            if (t >= 1.f) return 1.f;
+            constexpr float c1 = 1.70158f;
+            constexpr float c3 = c1 + 1.f;
+            const float u = t - 1.f;
+            return 1.f + c3 * u * u * u + c1 * u * u;
+        }
+        case Ease::OutElastic: {
+            if (t <= 0.f) return 0.f;
+            if (t >= 1.f) return 1.f;
+            constexpr float c4 = 2.0943951023931953f;  // 2 pi / 3
+            return std::exp2(-10.f * t) * std::sin((t * 10.f - 0.75f) * c4) + 1.f;
+        }
+        case Ease::InOutSine:
+            if (t >= 1.f) return 1.f;
+            return 0.5f * (1.f - std::cos(3.14159265358979f * t));
+    }
+    return t;
+}
+
+// Kinds the fast path drives: no game code runs while their values are set.
+inline bool IsSimpleKind(Kind k) { return k != Kind::Call && k != Kind::Sequence && k != Kind::FloatSetter; }
+
+inline uint32_t NextGeneration(uint32_t g) { return g == 0xFFFFFFFFu ? 1u : g + 1u; }
+
+// Callbacks live in blocks that never move, so a callback can run while others are added.
+template <class Fn>
+class FunctionPool {
+public:
+    uint32_t Add(Fn&& fn) {
+        if (_free.empty()) Grow();
+        const uint32_t id = _free.back();
+        _free.pop_back();
+        Get(id) = std::move(fn);
+        return id;
+    }
+    Fn& Get(uint32_t id) { return _blocks[id / kBlock][id % kBlock]; }
+    void Release(uint32_t id) {
+        Get(id).Reset();
+        _free.push_back(id);
+    }
+
+private:
+    static constexpr uint32_t kBlock = 256;
+    void Grow() {
+        const uint32_t base = static_cast<uint32_t>(_blocks.size()) * kBlock;
+        _blocks.push_back(std::make_unique<Fn[]>(kBlock));
+        _free.reserve(base + kBlock);
+        for (uint32_t k = kBlock; k-- > 0;) _free.push_back(base + k);
+    }
+    std::vector<std::unique_ptr<Fn[]>> _blocks;
+    std::vector<uint32_t> _free;
+};
+
+// What the update pass does not need every frame.
+struct Info {
+    uint32_t generation = 1;
+    int32_t loops = 1;
+    int32_t loopsDone = 0;
+    LoopType loopType = LoopType::Restart;
+    float delayLeft = 0.f;
+    void* killTarget = nullptr;
+    uint32_t onComplete = kNone;
+    uint32_t onUpdate = kNone;
+    uint32_t setter = kNone;
+    uint32_t getter = kNone;
+    // In a sequence: the sequence and the neighbours in placement order.
+    uint32_t parent = kNone;
+    uint32_t next = kNone;
+    uint32_t prev = kNone;
+    float seqStart = 0.f;  // where it starts in the sequence
+    float span = 0.f;      // its length there: duration x loops
+    // A sequence: its children and where the last evaluation left its time in the current loop.
+    uint32_t first = kNone;
+    uint32_t last = kNone;
+    float lastStart = 0.f;   // start of the last placed child, where Join places the next
+    float prevEased = 0.f;   // eased time, for which children to update
+    float prevPos = -1.f;    // plain time, for callbacks passed; -1 at a loop's start
+};
+
+}  // namespace
+
+float EvaluateEase(Ease ease, float t) { return EaseOf(ease, Clamp01(t)); }
+
+// Raw views of the hot columns, for a stretch of the pass in which no game code runs (nothing
+// can add a tween and move the storage). Indexes like the service's own vectors, so the value
+// code below serves both.
+struct Columns {
+    uint8_t* flags;
+    const Kind* kind;
+    const Ease* ease;
+    float* time;
+    const float* duration;
+    const float* invDuration;
+    const float* from[4];
+    const float* to[4];
+    const float* arc[2];
+    void* const* target;
+};
+
+// One component at eased progress `k`; exactly the end value at 1.
+template <class Store>
+inline float LerpOf(const Store& s, int c, uint32_t i, float k) {
+    const float a = s.from[c][i];
+    const float b = s.to[c][i];
+    return k == 1.f ? b : a + (b - a) * k;
+}
+
+template <class Store>
+inline Vector3 Lerp3(const Store& s, uint32_t i, float k) {
+    return {LerpOf(s, 0, i, k), LerpOf(s, 1, i, k), LerpOf(s, 2, i, k)};
+}
+
+template <class Store>
+inline Color Lerp4(const Store& s, uint32_t i, float k) {
+    return {LerpOf(s, 0, i, k), LerpOf(s, 1, i, k), LerpOf(s, 2, i, k), LerpOf(s, 3, i, k)};
+}
+
+// Spherical interpolation with the arc's angle and 1 / sin(angle) worked out at the start; `from`
+// was turned to the end's side then, so this is the short way.
+template <class Store>
+inline Quaternion SlerpOf(const Store& s, uint32_t i, float k) {
+    const Quaternion a(s.from[3][i], s.from[0][i], s.from[1][i], s.from[2][i]);
+    const Quaternion b(s.to[3][i], s.to[0][i], s.to[1][i], s.to[2][i]);
+    if (k == 1.f) return b;
+    if (k == 0.f) return a;
+    const float angle = s.arc[0][i];
+    if (angle <= 0.f) return a + (b - a) * k;  // too close for the sines; normalised when set
+    const float invSin = s.arc[1][i];
+    return a * (std::sin((1.f - k) * angle) * invSin) + b * (std::sin(k * angle) * invSin);
+}
+
+// Sets the values of any kind but the setter's, which runs game code.
+template <class Store>
+void ApplyValues(const Store& s, uint32_t i, float k) {
+    Transform* t = static_cast<Transform*>(s.target[i]);
+    switch (s.kind[i]) {
+        case Kind::Float:
+            *static_cast<float*>(s.target[i]) = LerpOf(s, 0, i, k);
+            break;
+        case Kind::Position:
+            t->SetPosition(Lerp3(s, i, k));
+            break;
+        case Kind::LocalPosition:
+            t->SetLocalPosition(Lerp3(s, i, k));
+            break;
+        case Kind::LocalY: {
+            Vector3 p = t->GetLocalPosition();
+            p.y = LerpOf(s, 0, i, k);
+            t->SetLocalPosition(p);
+            break;
+        }
+        case Kind::RotateFast:
+            t->SetLocalRotation(SlerpOf(s, i, k));
+            break;
+        case Kind::RotateBeyond360:
+            t->SetLocalEulerAngles(Lerp3(s, i, k));
+            break;
+        case Kind::Scale:
+            t->SetLocalScale(Lerp3(s, i, k));
+            break;
+        case Kind::ScaleX:
+        case Kind::ScaleY:
+        case Kind::ScaleZ: {
+            Vector3 v = t->GetLocalScale();
+            v[static_cast<int>(s.kind[i]) - static_cast<int>(Kind::ScaleX)] = LerpOf(s, 0, i, k);
+            t->SetLocalScale(v);
+            break;
+        }
+        case Kind::MaterialColor:
+            static_cast<Material*>(s.target[i])->SetColor(Lerp4(s, i, k));
+            break;
+        case Kind::GraphicColor:
+            static_cast<Graphic*>(s.target[i])->SetColor(Lerp4(s, i, k));
+            break;
+        case Kind::FloatSetter:
+        case Kind::Call:
+        case Kind::Sequence:
+            break;
+    }
+}
+
+struct TweenService::Impl {
+    // Hot columns, one entry per slot.
+    std::vector<uint8_t> flags;
+    std::vector<Kind> kind;
+    std::vector<Ease> ease;
+    std::vector<float> time;  // time into the current loop
+    std::vector<float> duration;
+    std::vector<float> invDuration;
+    std::array<std::vector<float>, 4> from;
+    std::array<std::vector<float>, 4> to;
+    std::array<std::vector<float>, 2> arc;  // a shortest-way rotation: its angle and 1 / sin(angle)
+    std::vector<void*> target;
+    std::vector<Info> info;
+
+    std::vector<uint32_t> freeSlots;
+    std::vector<uint32_t> order;    // live roots in creation order: the update pass
+    std::vector<uint32_t> pending;  // created since the last Update
+    std::vector<uint32_t> toFree;   // ended, freed after the pass
+
+    FunctionPool<TweenCallback> callbacks;
+    FunctionPool<FloatSetter> setters;
+    FunctionPool<FloatGetter> getters;
+
+    bool updating = false;
+    int depth = 0;  // inside Update or a completing Kill: slots must not be freed yet
+    int active = 0;
+
+    // ---- slots ----
+
+    uint32_t Allocate(Kind k, void* tgt, float dur) {
+        assert(dur >= 0.f && "a tween's duration cannot be negative");
+        dur = std::max(dur, 0.f);
+        uint32_t i;
+        if (freeSlots.empty()) {
+            i = static_cast<uint32_t>(flags.size());
+            flags.push_back(0);
+            kind.push_back(k);
+            ease.push_back(Ease::OutQuad);
+            time.push_back(0.f);
+            duration.push_back(0.f);
+            invDuration.push_back(0.f);
+            for (auto& c : from) c.push_back(0.f);
+            for (auto& c : to) c.push_back(0.f);
+            for (auto& c : arc) c.push_back(0.f);
+            target.push_back(nullptr);
+            info.emplace_back();
+            const size_t cap = flags.capacity();
+            freeSlots.reserve(cap);
+            order.reserve(cap);
+            pending.reserve(cap);
+            toFree.reserve(cap);
+        } else {
+            i = freeSlots.back();
+            freeSlots.pop_back();
+        }
+        flags[i] = static_cast<uint8_t>(FlagPending | (IsSimpleKind(k) ? FlagSimple : 0) |
+                                        (k == Kind::Call ? FlagUnscaled : 0));
+        kind[i] = k;
+        ease[i] = k == Kind::Sequence ? Ease::Linear : Ease::OutQuad;
+        time[i] = 0.f;
+        SetDuration(i, dur);
+        for (int c = 0; c < 4; ++c) from[c][i] = to[c][i] = 0.f;
+        target[i] = tgt;
+        const uint32_t generation = info[i].generation;
+        info[i] = Info{};
+        info[i].generation = generation;
+        info[i].killTarget = tgt;
+        pending.push_back(i);
+        ++active;
+        return i;
+    }
+
+    void SetDuration(uint32_t i, float dur) {
+        duration[i] = dur;
+        invDuration[i] = dur > 0.f ? 1.f / dur : 0.f;
+    }
+
+    TweenHandle HandleOf(uint32_t i) const { return {i, info[i].generation}; }
+
+    // The slot of a live handle, or kNone.
+    uint32_t Find(TweenHandle h) const {
+        if (h.Generation == 0 || h.Index >= info.size()) return kNone;
+        if (info[h.Index].generation != h.Generation || (flags[h.Index] & FlagEnded)) return kNone;
+        return h.Index;
+    }
+
+    uint32_t Root(uint32_t i) const {
+        while (info[i].parent != kNone) i = info[i].parent;
+        return i;
+    }
+
+    bool Ended(uint32_t i) const { return (flags[i] & FlagEnded) != 0; }
+
+    void End(uint32_t i) {
+        if (Ended(i)) return;
+        info[i].generation = NextGeneration(info[i].generation);
+        flags[i] = static_cast<uint8_t>((flags[i] & ~FlagLive) | FlagEnded);
+        toFree.push_back(i);
+        --active;
+        if (kind[i] == Kind::Sequence)
+            for (uint32_t c = info[i].first; c != kNone; c = info[c].next) End(c);
+    }
+
+    void ActivatePending() {
+        for (uint32_t i : pending) {
+            flags[i] = static_cast<uint8_t>(flags[i] & ~FlagPending);
+            if (flags[i] & (FlagEnded | FlagChild)) continue;
+            flags[i] = static_cast<uint8_t>(flags[i] | FlagLive);
+            order.push_back(i);
+        }
+        pending.clear();
+    }
+
+    // Frees ended slots. Only outside Update and callbacks: a running callback's storage must stay.
+    void Flush() {
+        if (toFree.empty()) return;
+        auto ended = [this](uint32_t i) { return Ended(i); };
+        order.erase(std::remove_if(order.begin(), order.end(), ended), order.end());
+        pending.erase(std::remove_if(pending.begin(), pending.end(), ended), pending.end());
+        for (uint32_t i : toFree) {
+            Info& in = info[i];
+            if (in.onComplete != kNone) callbacks.Release(in.onComplete);
+            if (in.onUpdate != kNone) callbacks.Release(in.onUpdate);
+            if (in.setter != kNone) setters.Release(in.setter);
+            if (in.getter != kNone) getters.Release(in.getter);
+            in.onComplete = in.onUpdate = in.setter = in.getter = kNone;
+            flags[i] = 0;
+            target[i] = nullptr;
+            in.killTarget = nullptr;
+            freeSlots.push_back(i);
+        }
+        toFree.clear();
+    }
+
+    // ---- values ----
+
+    Transform* TransformAt(uint32_t i) const { return static_cast<Transform*>(target[i]); }
+
+    void SetFrom(uint32_t i, const Vector3& v) {
+        from[0][i] = v.x;
+        from[1][i] = v.y;
+        from[2][i] = v.z;
+    }
+    void SetTo(uint32_t i, const Vector3& v) {
+        to[0][i] = v.x;
+        to[1][i] = v.y;
+        to[2][i] = v.z;
+    }
+    void SetFrom(uint32_t i, const Color& c) {
+        from[0][i] = c.r;
+        from[1][i] = c.g;
+        from[2][i] = c.b;
+        from[3][i] = c.a;
+    }
+    void SetTo(uint32_t i, const Color& c) {
+        to[0][i] = c.r;
+        to[1][i] = c.g;
+        to[2][i] = c.b;
+        to[3][i] = c.a;
+    }
+
+    // Reads the start values; the getter of a setter tween may run game code.
+    void Start(uint32_t i) {
+        flags[i] = static_cast<uint8_t>(flags[i] | FlagStarted);
+        switch (kind[i]) {
+            case Kind::Float:
+                from[0][i] = *static_cast<float*>(target[i]);
+                break;
+            case Kind::FloatSetter:
+                from[0][i] = getters.Get(info[i].getter)();
+                break;
+            case Kind::Position:
+                SetFrom(i, TransformAt(i)->GetPosition());
+                break;
+            case Kind::LocalPosition:
+                SetFrom(i, TransformAt(i)->GetLocalPosition());
+                break;
+            case Kind::LocalY:
+                from[0][i] = TransformAt(i)->GetLocalPosition().y;
+                break;
+            case Kind::RotateFast: {
+                Quaternion a = TransformAt(i)->GetLocalRotation();
+                const Quaternion b(to[3][i], to[0][i], to[1][i], to[2][i]);
+                float cosAngle = glm::dot(a, b);
+                if (cosAngle < 0.f) {  // the same rotation from the end's side: the short way
+                    a = -a;
+                    cosAngle = -cosAngle;
+                }
+                from[0][i] = a.x;
+                from[1][i] = a.y;
+                from[2][i] = a.z;
+                from[3][i] = a.w;
+                const float angle = cosAngle > 0.9999f ? 0.f : std::acos(std::min(cosAngle, 1.f));
+                arc[0][i] = angle;
+                arc[1][i] = angle > 0.f ? 1.f / std::sin(angle) : 0.f;
+                break;
+            }
+            case Kind::RotateBeyond360:
+                SetFrom(i, TransformAt(i)->GetLocalEulerAngles());
+                break;
+            case Kind::Scale:
+                SetFrom(i, TransformAt(i)->GetLocalScale());
+                break;
+            case Kind::ScaleX:
+            case Kind::ScaleY:
+            case Kind::ScaleZ:
+                from[0][i] = TransformAt(i)->GetLocalScale()[static_cast<int>(kind[i]) - static_cast<int>(Kind::ScaleX)];
+                break;
+            case Kind::MaterialColor:
+                SetFrom(i, static_cast<Material*>(target[i])->GetColor());
+                break;
+            case Kind::GraphicColor:
+                SetFrom(i, static_cast<Graphic*>(target[i])->GetColor());
+                break;
+            case Kind::Call:
+                break;
+            case Kind::Sequence:
+                info[i].prevEased = 0.f;
+                info[i].prevPos = -1.f;
+                break;
+        }
+    }
+
+    Columns View() {
+        Columns c;
+        c.flags = flags.data();
+        c.kind = kind.data();
+        c.ease = ease.data();
+        c.time = time.data();
+        c.duration = duration.data();
+        c.invDuration = invDuration.data();
+        for (int k = 0; k < 4; ++k) {
+            c.from[k] = from[k].data();
+            c.to[k] = to[k].data();
+        }
+        c.arc[0] = arc[0].data();
+        c.arc[1] = arc[1].data();
+        c.target = target.data();
+        return c;
+    }
+
+    void Apply(uint32_t i, float k) {
+        if (kind[i] == Kind::FloatSetter)
+            setters.Get(info[i].setter)(LerpOf(*this, 0, i, k));
+        else
+            ApplyValues(*this, i, k);
+    }
+
+    void RunOnUpdate(uint32_t i) {
+        if (!Ended(i) && info[i].onUpdate != kNone) callbacks.Get(info[i].onUpdate)();
+    }
+
+    // ---- time ----
+
+    void Update(float scaledDelta, float unscaledDelta) {
+        assert(!updating && "TweenService::Update is not re-entrant");
+        ActivatePending();
+        updating = true;
+        ++depth;
+        // New tweens wait in `pending`, so the pass never sees the list grow. The inner loop runs
+        // plain tweens over raw column pointers; anything that may run game code (and so add
+        // tweens and move the columns) leaves it for Advance, after which the pointers are taken anew.
+        const size_t count = order.size();
+        size_t j = 0;
+        while (j < count) {
+            const Columns c = View();
+            const uint32_t* live = order.data();
+            for (; j < count; ++j) {
+                const uint32_t i = live[j];
+                const uint8_t f = c.flags[i];
+                if ((f & kFastMask) != kFastMask) break;
+                const float t = c.time[i] + ((f & FlagUnscaled) ? unscaledDelta : scaledDelta);
+                if (!(t < c.duration[i] - kTimeEpsilon)) break;  // a loop ends: Advance
+                c.time[i] = t;
+                float p = t * c.invDuration[i];
+                if (f & FlagReversed) p = 1.f - p;
+                const Ease e = c.ease[i];
+                const float k = e == Ease::OutQuad ? p * (2.f - p) : EaseOf(e, p);
+                if (c.kind[i] == Kind::Float)
+                    *static_cast<float*>(c.target[i]) = LerpOf(c, 0, i, k);
+                else
+                    ApplyValues(c, i, k);
+            }
+            if (j == count) break;
+            const uint32_t i = order[j++];
+            if (flags[i] & FlagLive) Advance(i, (flags[i] & FlagUnscaled) ? unscaledDelta : scaledDelta);
+        }
+        --depth;
+        updating = false;
+        Flush();
+    }
+
+    // Moves a root tween or sequence on by `dt`: its delay, start, loop ends and completion.
+    void Advance(uint32_t i, float dt) {
+        if (!(flags[i] & FlagStarted)) {
+            info[i].delayLeft -= dt;
+            if (info[i].delayLeft > kTimeEpsilon) return;
+            dt = std::max(-info[i].delayLeft, 0.f);
+            info[i].delayLeft = 0.f;
+            time[i] = 0.f;
+            Start(i);
+            if (Ended(i)) return;
+        }
+        float t = time[i] + dt;
+        const float dur = duration[i];
+        int cycles = 0;
+        while (t >= dur - kTimeEpsilon) {
+            EvaluateCycle(i, dur);
+            if (Ended(i)) return;
+            // No reference into `info` is held across callbacks: they may grow it.
+            const bool endless = info[i].loops < 0;
+            if (!endless && ++info[i].loopsDone >= info[i].loops) {
+                time[i] = dur;
+                Finish(i);
+                return;
+            }
+            if (dur <= 0.f) {  // an endless tween of no length holds its end
+                time[i] = 0.f;
+                return;
+            }
+            t = std::max(t - dur, 0.f);
+            WrapCycle(i);
+            if (Ended(i)) return;
+            if (endless && ++cycles >= kMaxCyclesPerUpdate) t = std::fmod(t, dur);
+        }
+        time[i] = t;
+        EvaluateCycle(i, t);
+    }
+
+    // Shows a tween or sequence at `local` seconds into its current loop.
+    void EvaluateCycle(uint32_t i, float local) {
+        const float dur = duration[i];
+        float p = dur > 0.f ? std::min(local / dur, 1.f) : 1.f;
+        if (flags[i] & FlagReversed) p = 1.f - p;
+        if (kind[i] == Kind::Sequence)
+            EvaluateSequence(i, p);
+        else
+            Apply(i, EaseOf(ease[i], p));
+        RunOnUpdate(i);
+    }
+
+    void WrapCycle(uint32_t i) {
+        Info& in = info[i];
+        if (in.loopType == LoopType::Yoyo) {
+            flags[i] = static_cast<uint8_t>(flags[i] ^ FlagReversed);
+            if (kind[i] == Kind::Sequence && !(flags[i] & FlagReversed)) in.prevPos = -1.f;
+            return;
+        }
+        if (kind[i] != Kind::Sequence) return;
+        // A restart puts every child back at its start, last placed first, then runs from zero.
+        const float fromEased = in.prevEased;
+        in.prevEased = 0.f;
+        in.prevPos = -1.f;
+        Sweep(i, fromEased, 0.f, 0.f, 0.f);
+    }
+
+    void Finish(uint32_t i) {
+        const uint32_t callback = info[i].onComplete;
+        End(i);
+        if (callback != kNone) callbacks.Get(callback)();
+    }
+
+    // `p` is the plain progress through the sequence's current loop (already reversed in a yoyo).
+    void EvaluateSequence(uint32_t s, float p) {
+        const float dur = duration[s];
+        const float pos = p * dur;
+        const float eased = EaseOf(ease[s], p) * dur;
+        const float fromEased = info[s].prevEased;
+        const float fromPos = info[s].prevPos;
+        info[s].prevEased = eased;
+        info[s].prevPos = pos;
+        Sweep(s, fromEased, eased, fromPos, pos);
+    }
+
+    // Updates the children whose time range the eased sequence time crossed or lies in, and runs
+    // the completions of those whose end the plain time passed going forward.
+    void Sweep(uint32_t s, float fromEased, float toEased, float fromPos, float toPos) {
+        const float lo = std::min(fromEased, toEased);
+        const float hi = std::max(fromEased, toEased);
+        const bool backward = toEased < fromEased;
+        uint32_t c = backward ? info[s].last : info[s].first;
+        while (c != kNone) {
+            const uint32_t following = backward ? info[c].prev : info[c].next;
+            const float start = info[c].seqStart;
+            const float end = start + info[c].span;
+            if (end >= lo && start <= hi) {
+                if (!(flags[c] & FlagStarted)) Start(c);  // reached for the first time
+                if (flags[c] & FlagStarted) {
+                    EvaluateChild(c, std::clamp(toEased - start, 0.f, info[c].span));
+                    if (Ended(s)) return;
+                }
+            }
+            // Only going forward; shifted by the epsilon both sides, so an end is passed in exactly
+            // one evaluation.
+            if (fromPos + kTimeEpsilon < end && end <= toPos + kTimeEpsilon &&
+                info[c].onComplete != kNone) {
+                callbacks.Get(info[c].onComplete)();
+                if (Ended(s)) return;
+            }
+            c = following;
+        }
+    }
+
+    // A tween in a sequence at `local` seconds from its start there, loops included.
+    void EvaluateChild(uint32_t c, float local) {
+        if (kind[c] == Kind::Call) return;
+        const Info& in = info[c];
+        float p = 1.f;
+        if (local < in.span) {
+            p = local * invDuration[c];
+            if (in.loops > 1) {
+                const int cycle = std::min(static_cast<int>(p), in.loops - 1);
+                p -= static_cast<float>(cycle);
+                if (in.loopType == LoopType::Yoyo && (cycle & 1)) p = 1.f - p;
+            }
+            p = std::min(p, 1.f);
+        } else if (in.loopType == LoopType::Yoyo && !(in.loops & 1)) {
+            p = 0.f;  // an even number of yoyo loops ends back at the start
+        }
+        Apply(c, EaseOf(ease[c], p));
+        RunOnUpdate(c);
+    }
+
+    void CompleteNow(uint32_t i) {
+        Info& in = info[i];
+        if (in.loops < 0) in.loops = in.loopsDone + 1;
+        const float remaining =
+            in.delayLeft + static_cast<float>(in.loops - in.loopsDone + 1) * duration[i] + 1.f;
+        Advance(i, remaining);
+    }
+
+    // ---- building ----
+
+    void Place(uint32_t s, uint32_t t, float at) {
+        assert(kind[s] == Kind::Sequence && "Append, Join and Insert work on sequences");
+        assert((flags[s] & FlagPending) && "fill a sequence before the Update after its creation");
+        assert((flags[t] & FlagPending) && "place a tween in a sequence before the Update after its creation");
+        assert(!(flags[t] & FlagChild) && "a tween can be in one sequence only");
+        assert(kind[t] != Kind::Sequence && "sequences do not nest");
+        Info& in = info[t];
+        assert(in.loops >= 1 && "a tween in a sequence needs a finite number of loops");
+        flags[t] = static_cast<uint8_t>(flags[t] | FlagChild);
+        in.parent = s;
+        in.seqStart = std::max(at, 0.f) + in.delayLeft;
+        in.delayLeft = 0.f;
+        in.span = duration[t] * static_cast<float>(in.loops);
+        Info& seq = info[s];
+        in.prev = seq.last;
+        in.next = kNone;
+        if (seq.last != kNone)
+            info[seq.last].next = t;
+        else
+            seq.first = t;
+        seq.last = t;
+        seq.lastStart = in.seqStart;
+        SetDuration(s, std::max(duration[s], in.seqStart + in.span));
+    }
+};
+
+// ---- TweenService ----
+
+TweenService::TweenService() : _impl(std::make_unique<Impl>()) {}
+TweenService::~TweenService() = default;
+
+TweenRef TweenService::Move(Transform* transform, const Vector3& end, float duration) {
+    assert(transform && "tween of no transform");
+    const uint32_t i = _impl->Allocate(Kind::Position, transform, duration);
+    _impl->SetTo(i, end);
+    return {this, _impl->HandleOf(i)};
+}
+
+TweenRef TweenService::LocalMove(Transform* transform, const Vector3& end, float duration) {
+    assert(transform && "tween of no transform");
+    const uint32_t i = _impl->Allocate(Kind::LocalPosition, transform, duration);
+    _impl->SetTo(i, end);
+    return {this, _impl->HandleOf(i)};
+}
+
+TweenRef TweenService::LocalMoveY(Transform* transform, float end, float duration) {
+    assert(transform && "tween of no transform");
+    const uint32_t i = _impl->Allocate(Kind::LocalY, transform, duration);
+    _impl->to[0][i] = end;
+    return {this, _impl->HandleOf(i)};
+}
+
+TweenRef TweenService::LocalRotate(Transform* transform, const Vector3& endEuler, float duration, RotateMode mode) {
+    assert(transform && "tween of no transform");
+    if (mode == RotateMode::FastBeyond360) {
+        const uint32_t i = _impl->Allocate(Kind::RotateBeyond360, transform, duration);
+        _impl->SetTo(i, endEuler);
+        return {this, _impl->HandleOf(i)};
+    }
+    const uint32_t i = _impl->Allocate(Kind::RotateFast, transform, duration);
+    const Quaternion q = Euler(endEuler);
+    _impl->to[0][i] = q.x;
+    _impl->to[1][i] = q.y;
+    _impl->to[2][i] = q.z;
+    _impl->to[3][i] = q.w;
+    return {this, _impl->HandleOf(i)};
+}
+
+TweenRef TweenService::Scale(Transform* transform, const Vector3& end, float duration) {
+    assert(transform && "tween of no transform");
+    const uint32_t i = _impl->Allocate(Kind::Scale, transform, duration);
+    _impl->SetTo(i, end);
+    return {this, _impl->HandleOf(i)};
+}
+
+TweenRef TweenService::ScaleX(Transform* transform, float end, float duration) {
+    assert(transform && "tween of no transform");
+    const uint32_t i = _impl->Allocate(Kind::ScaleX, transform, duration);
+    _impl->to[0][i] = end;
+    return {this, _impl->HandleOf(i)};
+}
+
+TweenRef TweenService::ScaleY(Transform* transform, float end, float duration) {
+    assert(transform && "tween of no transform");
+    const uint32_t i = _impl->Allocate(Kind::ScaleY, transform, duration);
+    _impl->to[0][i] = end;
+    return {this, _impl->HandleOf(i)};
+}
+
+TweenRef TweenService::ScaleZ(Transform* transform, float end, float duration) {
+    assert(transform && "tween of no transform");
+    const uint32_t i = _impl->Allocate(Kind::ScaleZ, transform, duration);
+    _impl->to[0][i] = end;
+    return {this, _impl->HandleOf(i)};
+}
+
+TweenRef TweenService::ColorTo(Material* material, const Color& end, float duration) {
+    assert(material && "colour tween of no material");
+    const uint32_t i = _impl->Allocate(Kind::MaterialColor, material, duration);
+    _impl->SetTo(i, end);
+    return {this, _impl->HandleOf(i)};
+}
+
+TweenRef TweenService::ColorTo(Graphic* graphic, const Color& end, float duration) {
+    assert(graphic && "colour tween of no graphic");
+    const uint32_t i = _impl->Allocate(Kind::GraphicColor, graphic, duration);
+    _impl->SetTo(i, end);
+    return {this, _impl->HandleOf(i)};
+}
+
+TweenRef TweenService::Float(float* value, float end, float duration) {
+    assert(value && "float tween of no float");
+    const uint32_t i = _impl->Allocate(Kind::Float, value, duration);
+    _impl->to[0][i] = end;
+    return {this, _impl->HandleOf(i)};
+}
+
+TweenRef TweenService::Float(FloatGetter getter, FloatSetter setter, float end, float duration) {
+    assert(getter && setter && "a float tween needs both a getter and a setter");
+    const uint32_t i = _impl->Allocate(Kind::FloatSetter, nullptr, duration);
+    _impl->to[0][i] = end;
+    _impl->info[i].getter = _impl->getters.Add(std::move(getter));
+    _impl->info[i].setter = _impl->setters.Add(std::move(setter));
+    return {this, _impl->HandleOf(i)};
+}
+
+TweenRef TweenService::Sequence() {
+    const uint32_t i = _impl->Allocate(Kind::Sequence, nullptr, 0.f);
+    return {this, _impl->HandleOf(i)};
+}
+
+TweenHandle TweenService::DelayedCall(float seconds, TweenCallback call) {
+    const uint32_t i = _impl->Allocate(Kind::Call, nullptr, seconds);
+    if (call) _impl->info[i].onComplete = _impl->callbacks.Add(std::move(call));
+    return _impl->HandleOf(i);
+}
+
+bool TweenService::IsActive(TweenHandle handle) const { return _impl->Find(handle) != kNone; }
+
+void TweenService::Kill(TweenHandle handle, bool complete) {
+    const uint32_t i = _impl->Find(handle);
+    if (i == kNone) return;
+    const uint32_t root = _impl->Root(i);
+    if (!complete) {
+        _impl->End(root);
+        return;
+    }
+    ++_impl->depth;
+    _impl->CompleteNow(root);
+    --_impl->depth;
+}
+
+void TweenService::KillTarget(void* target) {
+    if (!target) return;
+    Impl& m = *_impl;
+    const uint32_t n = static_cast<uint32_t>(m.flags.size());
+    for (uint32_t i = 0; i < n; ++i)
+        if (m.flags[i] != 0 && !m.Ended(i) && m.info[i].killTarget == target) m.End(m.Root(i));
+}
+
+void TweenService::KillAll() {
+    Impl& m = *_impl;
+    const uint32_t n = static_cast<uint32_t>(m.flags.size());
+    for (uint32_t i = 0; i < n; ++i)
+        if (m.flags[i] != 0) m.End(i);
+    if (m.depth == 0) m.Flush();
+}
+
+void TweenService::Update(float scaledDelta, float unscaledDelta) { _impl->Update(scaledDelta, unscaledDelta); }
+
+int TweenService::GetActiveCount() const { return _impl->active; }
+
+void TweenService::SetEase(TweenHandle handle, Ease ease) {
+    const uint32_t i = _impl->Find(handle);
+    if (i != kNone) _impl->ease[i] = ease;
+}
+
+void TweenService::SetDelay(TweenHandle handle, float seconds) {
+    const uint32_t i = _impl->Find(handle);
+    if (i == kNone) return;
+    assert(!(_impl->flags[i] & FlagChild) && "set a tween's delay before placing it in a sequence");
+    assert(!(_impl->flags[i] & FlagStarted) && "a delay set after the tween started has no effect");
+    _impl->info[i].delayLeft = std::max(seconds, 0.f);
+}
+
+void TweenService::SetLoops(TweenHandle handle, int loops, LoopType type) {
+    const uint32_t i = _impl->Find(handle);
+    if (i == kNone) return;
+    assert(loops >= -1 && loops != 0 && "loops are a positive count or -1 for endless");
+    assert(!(_impl->flags[i] & FlagChild) && "set a tween's loops before placing it in a sequence");
+    _impl->info[i].loops = loops == 0 ? 1 : loops;
+    _impl->info[i].loopType = type;
+}
+
+void TweenService::OnComplete(TweenHandle handle, TweenCallback callback) {
+    const uint32_t i = _impl->Find(handle);
+    if (i == kNone || !callback) return;
+    Info& in = _impl->info[i];
+    if (in.onComplete != kNone)
+        _impl->callbacks.Get(in.onComplete) = std::move(callback);
+    else
+        in.onComplete = _impl->callbacks.Add(std::move(callback));
+}
+
+void TweenService::OnUpdate(TweenHandle handle, TweenCallback callback) {
+    const uint32_t i = _impl->Find(handle);
+    if (i == kNone || !callback) return;
+    Info& in = _impl->info[i];
+    if (in.onUpdate != kNone)
+        _impl->callbacks.Get(in.onUpdate) = std::move(callback);
+    else
+        in.onUpdate = _impl->callbacks.Add(std::move(callback));
+    _impl->flags[i] = static_cast<uint8_t>(_impl->flags[i] & ~FlagSimple);
+}
+
+void TweenService::SetUpdate(TweenHandle handle, bool unscaled) {
+    const uint32_t i = _impl->Find(handle);
+    if (i == kNone) return;
+    uint8_t& f = _impl->flags[i];
+    f = static_cast<uint8_t>(unscaled ? (f | FlagUnscaled) : (f & ~FlagUnscaled));
+}
+
+void TweenService::SetTarget(TweenHandle handle, void* target) {
+    const uint32_t i = _impl->Find(handle);
+    if (i != kNone) _impl->info[i].killTarget = target;
+}
+
+void TweenService::Append(TweenHandle sequence, TweenHandle tween) {
+    const uint32_t s = _impl->Find(sequence);
+    const uint32_t t = _impl->Find(tween);
+    if (s == kNone || t == kNone) return;
+    _impl->Place(s, t, _impl->duration[s]);
+}
+
+void TweenService::Join(TweenHandle sequence, TweenHandle tween) {
+    const uint32_t s = _impl->Find(sequence);
+    const uint32_t t = _impl->Find(tween);
+    if (s == kNone || t == kNone) return;
+    _impl->Place(s, t, _impl->info[s].lastStart);
+}
+
+void TweenService::Insert(TweenHandle sequence, float atTime, TweenHandle tween) {
+    const uint32_t s = _impl->Find(sequence);
+    const uint32_t t = _impl->Find(tween);
+    if (s == kNone || t == kNone) return;
+    _impl->Place(s, t, atTime);
+}
+
+void TweenService::AppendInterval(TweenHandle sequence, float seconds) {
+    const uint32_t s = _impl->Find(sequence);
+    if (s == kNone) return;
+    assert(_impl->kind[s] == Kind::Sequence && "AppendInterval works on sequences");
+    _impl->SetDuration(s, _impl->duration[s] + std::max(seconds, 0.f));
+}
+
+void TweenService::AppendCallback(TweenHandle sequence, TweenCallback callback) {
+    const uint32_t s = _impl->Find(sequence);
+    if (s == kNone) return;
+    const uint32_t c = _impl->Allocate(Kind::Call, nullptr, 0.f);
+    if (callback) _impl->info[c].onComplete = _impl->callbacks.Add(std::move(callback));
+    _impl->Place(s, c, _impl->duration[s]);
+}
+
+// ---- TweenRef ----
+
+bool TweenRef::IsActive() const { return _service && _service->IsActive(_handle); }
+
+void TweenRef::Kill(bool complete) const {
+    if (_service) _service->Kill(_handle, complete);
+}
+
+TweenRef TweenRef::SetEase(Ease ease) const {
+    if (_service) _service->SetEase(_handle, ease);
+    return *this;
+}
+
+TweenRef TweenRef::SetDelay(float seconds) const {
+    if (_service) _service->SetDelay(_handle, seconds);
+    return *this;
+}
+
+TweenRef TweenRef::SetLoops(int loops, LoopType type) const {
+    if (_service) _service->SetLoops(_handle, loops, type);
+    return *this;
+}
+
+TweenRef TweenRef::OnComplete(TweenCallback callback) const {
+    if (_service) _service->OnComplete(_handle, std::move(callback));
+    return *this;
+}
+
+TweenRef TweenRef::OnUpdate(TweenCallback callback) const {
+    if (_service) _service->OnUpdate(_handle, std::move(callback));
+    return *this;
+}
+
+TweenRef TweenRef::SetUpdate(bool unscaled) const {
+    if (_service) _service->SetUpdate(_handle, unscaled);
+    return *this;
+}
+
+TweenRef TweenRef::SetTarget(void* target) const {
+    if (_service) _service->SetTarget(_handle, target);
+    return *this;
+}
+
+TweenRef TweenRef::Append(TweenHandle tween) const {
+    if (_service) _service->Append(_handle, tween);
+    return *this;
+}
+
+TweenRef TweenRef::Join(TweenHandle tween) const {
+    if (_service) _service->Join(_handle, tween);
+    return *this;
+}
+
+TweenRef TweenRef::Insert(float atTime, TweenHandle tween) const {
+    if (_service) _service->Insert(_handle, atTime, tween);
+    return *this;
+}
+
+TweenRef TweenRef::AppendInterval(float seconds) const {
+    if (_service) _service->AppendInterval(_handle, seconds);
+    return *this;
+}
+
+TweenRef TweenRef::AppendCallback(TweenCallback callback) const {
+    if (_service) _service->AppendCallback(_handle, std::move(callback));
+    return *this;
+}
+
+}  // namespace engine
