@@ -1,0 +1,770 @@
+#include "engine/Physics.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "engine/Collider.h"
+#include "engine/PhysicsShapes_internal.h"
+#include "engine/Scene.h"
+
+namespace engine {
+
+using namespace collision;
+
+namespace {
+
+constexpr uint32_t kNone = ~0u;
+// A collider spanning more cells than this sits in a short list that every query tests.
+constexpr long long kMaxCellsPerCollider = 1024;
+// Cell coordinates stay well inside int range; anything beyond goes to that list too.
+constexpr float kMaxCellCoord = 1e9f;
+
+struct CellRect {
+    int X0 = 0, Z0 = 0, X1 = -1, Z1 = -1;
+    bool operator==(const CellRect&) const = default;
+};
+
+struct Contact {
+    uint32_t Id;
+    uint32_t Generation;
+};
+
+struct Proxy {
+    Collider* Owner = nullptr;  // none: a free slot
+    GameObject* Object = nullptr;
+    Transform* Xform = nullptr;
+    uint64_t SeenStamp = 0;
+    uint32_t Generation = 0;
+    int ColliderId = 0;
+    bool Active = false;    // enabled and its object active in the hierarchy
+    bool Trigger = false;
+    bool InGrid = false;    // in the cells, or in the oversized list
+    bool Oversized = false;
+    bool Fresh = false;     // a trigger activated since the last step
+    bool Queued = false;    // waiting in the refresh list
+    CellRect Rect;
+    Vector3 PreviousCenter{0, 0, 0};
+    std::vector<Contact> Contacts;  // a trigger's colliders touched at the last step
+};
+
+struct Found {
+    uint32_t Id;
+    float T;
+    int ColliderId;
+    Vector3 Normal;
+    bool TouchingAtEnd = false;
+};
+
+// Distances that differ by float rounding only (under the slop) count as equal, so that ties
+// such as the six neighbours of a tile come out by instance id.
+long long DistanceBucket(float t) { return std::llround(static_cast<double>(t) / kSlop); }
+
+bool FoundBefore(const Found& a, const Found& b) {
+    const long long ba = DistanceBucket(a.T), bb = DistanceBucket(b.T);
+    return ba < bb || (ba == bb && a.ColliderId < b.ColliderId);
+}
+
+struct Event {
+    uint32_t Trigger, TriggerGeneration;
+    uint32_t Other, OtherGeneration;
+};
+
+uint64_t CellKey(int x, int z) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(z);
+}
+
+bool Finite(const Aabb& b) {
+    return std::isfinite(b.Min.x) && std::isfinite(b.Min.y) && std::isfinite(b.Min.z) && std::isfinite(b.Max.x) &&
+           std::isfinite(b.Max.y) && std::isfinite(b.Max.z);
+}
+
+ShapeKind KindOf(ColliderShape s) {
+    switch (s) {
+        case ColliderShape::Sphere: return ShapeKind::Sphere;
+        case ColliderShape::Box: return ShapeKind::Box;
+        case ColliderShape::HexPrism: return ShapeKind::HexPrism;
+        case ColliderShape::Capsule: return ShapeKind::Capsule;
+    }
+    return ShapeKind::Sphere;
+}
+
+// Clips the line o + t d to the box; false if it misses it within [t0, t1].
+bool ClipToBox(const Vector3& o, const Vector3& d, const Aabb& box, float& t0, float& t1) {
+    for (int i = 0; i < 3; ++i) {
+        if (d[i] == 0.f) {
+            if (o[i] < box.Min[i] || o[i] > box.Max[i]) return false;
+            continue;
+        }
+        const float inv = 1.f / d[i];
+        float a = (box.Min[i] - o[i]) * inv, b = (box.Max[i] - o[i]) * inv;
+        if (a > b) std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+    struct Cell {
+        std::vector<uint32_t> Items;
+        float MinY = 0.f, MaxY = 0.f;
+    };
+
+    Scene* TheScene = nullptr;
+    float CellSize = 2.f;
+    float InvCell = 0.5f;
+
+    std::vector<Proxy> Proxies;
+    std::vector<WorldShape> Shapes;
+    std::vector<Aabb> Boxes;
+    std::vector<uint32_t> Marks;
+    uint32_t MarkStamp = 0;
+    std::vector<uint32_t> FreeSlots;
+    std::vector<uint32_t> Triggers;  // by collider instance id
+    std::vector<uint32_t> Refresh;
+    std::vector<uint32_t> Oversized;
+    uint64_t SeenClock = 0;
+    bool Stepping = false;
+
+    // The uniform grid over x-z: open-addressed hash from cell coordinates to cells.
+    std::vector<Cell> Cells;
+    std::vector<uint64_t> Keys;
+    std::vector<int32_t> Slots;  // -1: empty
+    size_t HashMask = 0;
+    // Bounds of every cell that ever held a collider (never shrinks).
+    bool HasRegion = false;
+    CellRect Region;
+    float RegionMinY = 0.f, RegionMaxY = 0.f;
+
+    // Scratch kept between calls so queries and steps allocate nothing once warm.
+    std::vector<Found> Scratch;
+    std::vector<Event> Events;
+
+    // ---- grid ----
+
+    static size_t Hash(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 20); }
+
+    int32_t FindCell(int x, int z) const {
+        if (Slots.empty()) return -1;
+        const uint64_t key = CellKey(x, z);
+        for (size_t i = Hash(key) & HashMask;; i = (i + 1) & HashMask) {
+            const int32_t s = Slots[i];
+            if (s < 0) return -1;
+            if (Keys[i] == key) return s;
+        }
+    }
+
+    std::vector<uint64_t> CellKeys;  // key of each cell, for rehashing
+
+    int32_t AddCell(int x, int z) {
+        if ((Cells.size() + 1) * 2 > Slots.size()) {
+            const size_t capacity = std::max<size_t>(1024, Slots.size() * 2);
+            Keys.assign(capacity, 0);
+            Slots.assign(capacity, -1);
+            HashMask = capacity - 1;
+            for (size_t c = 0; c < Cells.size(); ++c) Place(CellKeys[c], static_cast<int32_t>(c));
+        }
+        const int32_t index = static_cast<int32_t>(Cells.size());
+        Cells.emplace_back();
+        CellKeys.push_back(CellKey(x, z));
+        Place(CellKeys.back(), index);
+        return index;
+    }
+
+    void Place(uint64_t key, int32_t index) {
+        size_t i = Hash(key) & HashMask;
+        while (Slots[i] >= 0) i = (i + 1) & HashMask;
+        Keys[i] = key;
+        Slots[i] = index;
+    }
+
+    bool RectOf(const Aabb& b, CellRect& r) const {
+        const float x0 = b.Min.x * InvCell, x1 = b.Max.x * InvCell, z0 = b.Min.z * InvCell, z1 = b.Max.z * InvCell;
+        if (!(std::abs(x0) < kMaxCellCoord && std::abs(x1) < kMaxCellCoord && std::abs(z0) < kMaxCellCoord &&
+              std::abs(z1) < kMaxCellCoord))
+            return false;
+        r = CellRect{static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(z0)),
+                     static_cast<int>(std::floor(x1)), static_cast<int>(std::floor(z1))};
+        const long long count = (static_cast<long long>(r.X1) - r.X0 + 1) * (static_cast<long long>(r.Z1) - r.Z0 + 1);
+        return count <= kMaxCellsPerCollider;
+    }
+
+    void Insert(uint32_t id) {
+        Proxy& p = Proxies[id];
+        const Aabb& b = Boxes[id];
+        p.InGrid = true;
+        CellRect r;
+        if (!RectOf(b, r)) {
+            p.Oversized = true;
+            Oversized.push_back(id);
+            return;
+        }
+        p.Rect = r;
+        for (int x = r.X0; x <= r.X1; ++x) {
+            for (int z = r.Z0; z <= r.Z1; ++z) {
+                int32_t c = FindCell(x, z);
+                if (c < 0) c = AddCell(x, z);
+                Cell& cell = Cells[static_cast<size_t>(c)];
+                if (cell.Items.empty()) {
+                    cell.MinY = b.Min.y;
+                    cell.MaxY = b.Max.y;
+                } else {
+                    cell.MinY = std::min(cell.MinY, b.Min.y);
+                    cell.MaxY = std::max(cell.MaxY, b.Max.y);
+                }
+                cell.Items.push_back(id);
+            }
+        }
+        if (!HasRegion) {
+            HasRegion = true;
+            Region = r;
+            RegionMinY = b.Min.y;
+            RegionMaxY = b.Max.y;
+        } else {
+            Region = CellRect{std::min(Region.X0, r.X0), std::min(Region.Z0, r.Z0), std::max(Region.X1, r.X1),
+                              std::max(Region.Z1, r.Z1)};
+            RegionMinY = std::min(RegionMinY, b.Min.y);
+            RegionMaxY = std::max(RegionMaxY, b.Max.y);
+        }
+    }
+
+    void Remove(uint32_t id) {
+        Proxy& p = Proxies[id];
+        if (!p.InGrid) return;
+        p.InGrid = false;
+        if (p.Oversized) {
+            p.Oversized = false;
+            Oversized.erase(std::find(Oversized.begin(), Oversized.end(), id));
+            return;
+        }
+        const CellRect& r = p.Rect;
+        for (int x = r.X0; x <= r.X1; ++x) {
+            for (int z = r.Z0; z <= r.Z1; ++z) {
+                const int32_t c = FindCell(x, z);
+                assert(c >= 0 && "a collider's cells exist while it is in them");
+                Cell& cell = Cells[static_cast<size_t>(c)];
+                auto it = std::find(cell.Items.begin(), cell.Items.end(), id);
+                assert(it != cell.Items.end() && "a collider is listed in each cell of its rectangle");
+                *it = cell.Items.back();
+                cell.Items.pop_back();
+                // Tighten the cell's height range to what is left.
+                for (size_t i = 0; i < cell.Items.size(); ++i) {
+                    const Aabb& o = Boxes[cell.Items[i]];
+                    cell.MinY = i == 0 ? o.Min.y : std::min(cell.MinY, o.Min.y);
+                    cell.MaxY = i == 0 ? o.Max.y : std::max(cell.MaxY, o.Max.y);
+                }
+            }
+        }
+    }
+
+    // After a collider's bounds changed: same cells means only the height ranges grow.
+    void Regrid(uint32_t id) {
+        Proxy& p = Proxies[id];
+        const Aabb& b = Boxes[id];
+        if (!p.Active || Shapes[id].Empty || !Finite(b)) {
+            Remove(id);
+            return;
+        }
+        CellRect r;
+        if (p.InGrid && !p.Oversized && RectOf(b, r) && r == p.Rect) {
+            for (int x = r.X0; x <= r.X1; ++x) {
+                for (int z = r.Z0; z <= r.Z1; ++z) {
+                    Cell& cell = Cells[static_cast<size_t>(FindCell(x, z))];
+                    cell.MinY = std::min(cell.MinY, b.Min.y);
+                    cell.MaxY = std::max(cell.MaxY, b.Max.y);
+                }
+            }
+            RegionMinY = std::min(RegionMinY, b.Min.y);
+            RegionMaxY = std::max(RegionMaxY, b.Max.y);
+            return;
+        }
+        Remove(id);
+        Insert(id);
+    }
+
+    Aabb RegionBox() const {
+        return Aabb{Vector3(Region.X0 * CellSize, RegionMinY, Region.Z0 * CellSize),
+                    Vector3((Region.X1 + 1) * CellSize, RegionMaxY, (Region.Z1 + 1) * CellSize)};
+    }
+
+    uint32_t NextMark() {
+        if (++MarkStamp == 0) {
+            std::fill(Marks.begin(), Marks.end(), 0u);
+            MarkStamp = 1;
+        }
+        return MarkStamp;
+    }
+
+    // Calls visit(id) once for each collider in the cells under the box, and in the oversized list.
+    template <class Visit>
+    void ForEachNear(const Aabb& box, Visit&& visit) {
+        for (uint32_t id : Oversized) visit(id);
+        if (!HasRegion) return;
+        const float x0 = std::max(box.Min.x * InvCell, static_cast<float>(Region.X0));
+        const float x1 = std::min(box.Max.x * InvCell, static_cast<float>(Region.X1));
+        const float z0 = std::max(box.Min.z * InvCell, static_cast<float>(Region.Z0));
+        const float z1 = std::min(box.Max.z * InvCell, static_cast<float>(Region.Z1));
+        if (!(x0 <= x1 + 1.f && z0 <= z1 + 1.f)) return;
+        const int ix0 = static_cast<int>(std::floor(x0)), ix1 = std::min(Region.X1, static_cast<int>(std::floor(x1)));
+        const int iz0 = static_cast<int>(std::floor(z0)), iz1 = std::min(Region.Z1, static_cast<int>(std::floor(z1)));
+        const uint32_t stamp = NextMark();
+        for (int x = ix0; x <= ix1; ++x) {
+            for (int z = iz0; z <= iz1; ++z) {
+                const int32_t c = FindCell(x, z);
+                if (c < 0) continue;
+                const Cell& cell = Cells[static_cast<size_t>(c)];
+                if (cell.MaxY < box.Min.y || cell.MinY > box.Max.y) continue;
+                for (uint32_t id : cell.Items) {
+                    if (Marks[id] == stamp) continue;
+                    Marks[id] = stamp;
+                    visit(id);
+                }
+            }
+        }
+    }
+
+    // Walks the cells along the ray (x-z traversal of a 3D ray, t in [0, maxT]) in order and
+    // calls visit(id) once per collider met. After each cell, done(t) is asked whether anything
+    // beyond the ray's exit t from that cell still matters.
+    template <class Visit, class Done>
+    void WalkRay(const Vector3& o, const Vector3& d, float maxT, Visit&& visit, Done&& done) {
+        if (!HasRegion) return;
+        float t0 = 0.f, t1 = maxT;
+        if (!ClipToBox(o, d, RegionBox(), t0, t1)) return;
+        const uint32_t stamp = NextMark();
+        const Vector3 start = o + d * t0;
+        int ix = std::clamp(static_cast<int>(std::floor(start.x * InvCell)), Region.X0, Region.X1);
+        int iz = std::clamp(static_cast<int>(std::floor(start.z * InvCell)), Region.Z0, Region.Z1);
+        const int stepX = d.x > 0.f ? 1 : (d.x < 0.f ? -1 : 0);
+        const int stepZ = d.z > 0.f ? 1 : (d.z < 0.f ? -1 : 0);
+        const float invX = stepX != 0 ? 1.f / d.x : 0.f, invZ = stepZ != 0 ? 1.f / d.z : 0.f;
+        constexpr float inf = std::numeric_limits<float>::infinity();
+        float t = t0;
+        for (;;) {
+            const float tx = stepX == 0 ? inf : ((ix + (stepX > 0 ? 1 : 0)) * CellSize - o.x) * invX;
+            const float tz = stepZ == 0 ? inf : ((iz + (stepZ > 0 ? 1 : 0)) * CellSize - o.z) * invZ;
+            const float tEnd = std::min({tx, tz, t1});
+            const int32_t c = FindCell(ix, iz);
+            if (c >= 0) {
+                const Cell& cell = Cells[static_cast<size_t>(c)];
+                const float ya = o.y + d.y * t, yb = o.y + d.y * tEnd;
+                if (std::max(ya, yb) >= cell.MinY - kSlop && std::min(ya, yb) <= cell.MaxY + kSlop) {
+                    for (uint32_t id : cell.Items) {
+                        if (Marks[id] == stamp) continue;
+                        Marks[id] = stamp;
+                        visit(id);
+                    }
+                }
+            }
+            if (tEnd >= t1 || done(tEnd)) return;
+            if (tx <= tz) {
+                ix += stepX;
+                if (ix < Region.X0 || ix > Region.X1) return;
+            } else {
+                iz += stepZ;
+                if (iz < Region.Z0 || iz > Region.Z1) return;
+            }
+            t = tEnd;
+        }
+    }
+
+    // ---- colliders ----
+
+    bool LayerIn(uint32_t id, int mask) const {
+        return (static_cast<unsigned>(mask) >> Proxies[id].Object->GetLayer()) & 1u;
+    }
+
+    void Queue(uint32_t id) {
+        Proxy& p = Proxies[id];
+        if (p.Queued) return;
+        p.Queued = true;
+        Refresh.push_back(id);
+    }
+
+    void AddTrigger(uint32_t id) {
+        const int key = Proxies[id].ColliderId;
+        auto it = std::lower_bound(Triggers.begin(), Triggers.end(), key,
+                                   [this](uint32_t a, int k) { return Proxies[a].ColliderId < k; });
+        Triggers.insert(it, id);
+    }
+
+    void DropTrigger(uint32_t id) {
+        auto it = std::find(Triggers.begin(), Triggers.end(), id);
+        if (it != Triggers.end()) Triggers.erase(it);
+        Proxies[id].Contacts.clear();
+    }
+
+    void Rebuild(uint32_t id) {
+        Proxy& p = Proxies[id];
+        const Collider& c = *p.Owner;
+        p.SeenStamp = p.Xform->GetChangeStamp();
+        ShapeParams params;
+        params.Kind = KindOf(c.GetShape());
+        params.Center = c.GetCenter();
+        ReadSize(c, params);
+        Shapes[id] = MakeWorldShape(params, p.Xform->GetLocalToWorldMatrix());
+        Boxes[id] = Bounds(Shapes[id]);
+        if (!p.Trigger) Regrid(id);
+    }
+
+    static void ReadSize(const Collider& c, ShapeParams& params);
+
+    void Sync() {
+        for (size_t i = 0; i < Refresh.size(); ++i) {
+            const uint32_t id = Refresh[i];
+            Proxy& p = Proxies[id];
+            p.Queued = false;
+            if (p.Owner && p.Active) Rebuild(id);
+        }
+        Refresh.clear();
+        const uint64_t clock = Transform::GetLatestChangeStamp();
+        if (clock == SeenClock) return;
+        SeenClock = clock;
+        for (uint32_t id = 0; id < Proxies.size(); ++id) {
+            const Proxy& p = Proxies[id];
+            if (p.Owner && p.Active && p.Xform->GetChangeStamp() != p.SeenStamp) Rebuild(id);
+        }
+    }
+
+    uint32_t Register(Collider& c, PhysicsWorld* world);
+    void Unregister(Collider& c);
+    void Deliver();
+};
+
+// ---- collider bookkeeping ----
+
+void PhysicsWorld::Impl::ReadSize(const Collider& c, ShapeParams& params) {
+    params.Size = c._size;
+    params.Radius = c._radius;
+    params.Height = c._height;
+    params.Axis = static_cast<int>(c._axis);
+}
+
+uint32_t PhysicsWorld::Impl::Register(Collider& c, PhysicsWorld* world) {
+    assert(c._world == nullptr && "a collider belongs to one collision world");
+    uint32_t id;
+    if (!FreeSlots.empty()) {
+        id = FreeSlots.back();
+        FreeSlots.pop_back();
+    } else {
+        id = static_cast<uint32_t>(Proxies.size());
+        Proxies.emplace_back();
+        Shapes.emplace_back();
+        Boxes.emplace_back();
+        Marks.push_back(0);
+    }
+    Proxy& p = Proxies[id];
+    p.Owner = &c;
+    p.Object = &c.GetGameObject();
+    p.Xform = &c.GetTransform();
+    p.SeenStamp = 0;
+    ++p.Generation;
+    p.ColliderId = c.GetInstanceID();
+    p.Active = c.IsActiveAndEnabled();
+    p.Trigger = c.IsTrigger();
+    p.InGrid = p.Oversized = p.Queued = false;
+    p.Fresh = true;
+    p.Contacts.clear();
+    c._world = world;
+    c._proxy = id;
+    if (p.Trigger) AddTrigger(id);
+    Queue(id);
+    return id;
+}
+
+void PhysicsWorld::Impl::Unregister(Collider& c) {
+    const uint32_t id = c._proxy;
+    Proxy& p = Proxies[id];
+    assert(p.Owner == &c && "a collider's proxy points back at it");
+    Remove(id);
+    if (p.Trigger) DropTrigger(id);
+    p.Contacts.clear();
+    p.Owner = nullptr;
+    p.Object = nullptr;
+    p.Xform = nullptr;
+    p.Active = false;
+    ++p.Generation;
+    FreeSlots.push_back(id);
+    c._world = nullptr;
+    c._proxy = 0;
+}
+
+void PhysicsWorld::OnComponent(void* context, Component& component, bool added) {
+    auto* world = static_cast<PhysicsWorld*>(context);
+    auto* collider = dynamic_cast<Collider*>(&component);
+    if (!collider) return;
+    if (added)
+        world->_impl->Register(*collider, world);
+    else if (collider->_world == world)
+        world->_impl->Unregister(*collider);
+}
+
+void PhysicsWorld::ColliderEnabled(Collider& c, bool enabled) {
+    Impl& w = *_impl;
+    const uint32_t id = c._proxy;
+    Proxy& p = w.Proxies[id];
+    p.Active = enabled;
+    p.Contacts.clear();
+    if (enabled) {
+        // Taken out of a pool and placed: no sweep from where it was parked.
+        p.Fresh = true;
+        w.Queue(id);
+    } else {
+        w.Remove(id);
+    }
+}
+
+void PhysicsWorld::ColliderChanged(Collider& c) {
+    Impl& w = *_impl;
+    const uint32_t id = c._proxy;
+    Proxy& p = w.Proxies[id];
+    if (p.Trigger != c.IsTrigger()) {
+        if (p.Trigger) {
+            w.DropTrigger(id);
+        } else {
+            w.Remove(id);
+            w.AddTrigger(id);
+            p.Fresh = true;
+        }
+        p.Trigger = c.IsTrigger();
+    }
+    w.Queue(id);
+}
+
+void PhysicsWorld::ColliderGone(Collider& c) { _impl->Unregister(c); }
+
+// ---- world ----
+
+PhysicsWorld::PhysicsWorld(Scene& scene, float cellSize) : _impl(std::make_unique<Impl>()) {
+    assert(cellSize > 0.f && "grid cells have a positive size");
+    _impl->TheScene = &scene;
+    _impl->CellSize = cellSize;
+    _impl->InvCell = 1.f / cellSize;
+    scene.AddComponentListener(&PhysicsWorld::OnComponent, this);
+    // Take in the colliders that are there already, in hierarchy order.
+    std::vector<GameObject*> stack(scene.GetRootObjects().rbegin(), scene.GetRootObjects().rend());
+    while (!stack.empty()) {
+        GameObject* go = stack.back();
+        stack.pop_back();
+        for (const auto& comp : go->GetComponents())
+            if (auto* c = dynamic_cast<Collider*>(comp.get()); c && !c->_world) _impl->Register(*c, this);
+        Transform& t = go->GetTransform();
+        for (int i = t.GetChildCount() - 1; i >= 0; --i) stack.push_back(&t.GetChild(i)->GetGameObject());
+    }
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    _impl->TheScene->RemoveComponentListener(this);
+    for (Proxy& p : _impl->Proxies) {
+        if (!p.Owner) continue;
+        p.Owner->_world = nullptr;
+        p.Owner->_proxy = 0;
+    }
+}
+
+void PhysicsWorld::SyncTransforms() { _impl->Sync(); }
+
+bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask) {
+    return Raycast(ray.origin, ray.direction, hit, maxDistance, layerMask);
+}
+
+bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                           int layerMask) {
+    Impl& w = *_impl;
+    w.Sync();
+    const float len = glm::length(direction);
+    if (!(len > 0.f) || !std::isfinite(len) || !(maxDistance >= 0.f)) return false;
+    const Vector3 d = direction / len;
+    float best = maxDistance;
+    uint32_t bestId = kNone;
+    Vector3 bestNormal(0, 0, 0);
+    auto test = [&](uint32_t id) {
+        float t;
+        Vector3 n;
+        if (!RayHit(w.Shapes[id], origin, d, best, t, n)) return;
+        if (bestId != kNone && t == best && w.Proxies[id].ColliderId > w.Proxies[bestId].ColliderId) return;
+        if (!w.LayerIn(id, layerMask)) return;
+        best = t;
+        bestId = id;
+        bestNormal = n;
+    };
+    for (uint32_t id : w.Oversized) test(id);
+    // Colliders met further on are entered beyond the cell's exit, so a hit before it is final.
+    w.WalkRay(origin, d, maxDistance, test, [&](float cellExit) { return bestId != kNone && best <= cellExit; });
+    if (bestId == kNone) return false;
+    hit.Point = origin + d * best;
+    hit.Normal = bestNormal;
+    hit.Distance = best;
+    hit.Collider = w.Proxies[bestId].Owner;
+    return true;
+}
+
+int PhysicsWorld::RaycastAll(const Ray& ray, std::vector<RaycastHit>& hits, float maxDistance, int layerMask) {
+    return RaycastAll(ray.origin, ray.direction, hits, maxDistance, layerMask);
+}
+
+int PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction, std::vector<RaycastHit>& hits,
+                             float maxDistance, int layerMask) {
+    Impl& w = *_impl;
+    w.Sync();
+    hits.clear();
+    const float len = glm::length(direction);
+    if (!(len > 0.f) || !std::isfinite(len) || !(maxDistance >= 0.f)) return 0;
+    const Vector3 d = direction / len;
+    w.Scratch.clear();
+    auto test = [&](uint32_t id) {
+        float t;
+        Vector3 n;
+        if (RayHit(w.Shapes[id], origin, d, maxDistance, t, n) && w.LayerIn(id, layerMask))
+            w.Scratch.push_back(Found{id, t, w.Proxies[id].ColliderId, n});
+    };
+    for (uint32_t id : w.Oversized) test(id);
+    w.WalkRay(origin, d, maxDistance, test, [](float) { return false; });
+    std::sort(w.Scratch.begin(), w.Scratch.end(), FoundBefore);
+    for (const Found& f : w.Scratch)
+        hits.push_back(RaycastHit{origin + d * f.T, f.Normal, f.T, w.Proxies[f.Id].Owner});
+    return static_cast<int>(hits.size());
+}
+
+int PhysicsWorld::BoxCastAll(const Vector3& center, const Vector3& halfExtents, const Vector3& direction,
+                             std::vector<RaycastHit>& hits, const Quaternion& orientation, float maxDistance,
+                             int layerMask) {
+    Impl& w = *_impl;
+    w.Sync();
+    hits.clear();
+    if (!(maxDistance >= 0.f)) return 0;
+    const float len = glm::length(direction);
+    const bool moves = len > 0.f && std::isfinite(len);
+    const Vector3 d = moves ? direction / len : Vector3(0, 0, 0);
+    const WorldShape box = MakeOrientedBox(center, orientation, halfExtents);
+    const Aabb start = Bounds(box);
+    float travel = moves ? maxDistance : 0.f;
+    if (!std::isfinite(travel)) {
+        // Unlimited: as far as the box can still meet anything.
+        Aabb world = w.HasRegion ? w.RegionBox() : Aabb{center, center};
+        for (uint32_t id : w.Oversized) {
+            world.Min = glm::min(world.Min, w.Boxes[id].Min);
+            world.Max = glm::max(world.Max, w.Boxes[id].Max);
+        }
+        const Vector3 reach = (start.Max - start.Min) * 0.5f;
+        float t0 = 0.f, t1 = std::numeric_limits<float>::max();
+        travel = ClipToBox(center, d, Aabb{world.Min - reach, world.Max + reach}, t0, t1) ? t1 : 0.f;
+    }
+    Aabb swept{glm::min(start.Min, start.Min + d * travel) - Vector3(kSlop),
+               glm::max(start.Max, start.Max + d * travel) + Vector3(kSlop)};
+    w.Scratch.clear();
+    w.ForEachNear(swept, [&](uint32_t id) {
+        if (!w.Boxes[id].Overlaps(swept) || !w.LayerIn(id, layerMask)) return;
+        float t;
+        Vector3 n;
+        if (Sweep(box, d, travel, w.Shapes[id], t, n)) w.Scratch.push_back(Found{id, t, w.Proxies[id].ColliderId, n});
+    });
+    std::sort(w.Scratch.begin(), w.Scratch.end(), FoundBefore);
+    for (const Found& f : w.Scratch)
+        hits.push_back(RaycastHit{center + d * f.T, f.Normal, f.T, w.Proxies[f.Id].Owner});
+    return static_cast<int>(hits.size());
+}
+
+int PhysicsWorld::OverlapSphere(const Vector3& position, float radius, std::vector<Collider*>& results,
+                                int layerMask) {
+    Impl& w = *_impl;
+    w.Sync();
+    results.clear();
+    if (!(radius >= 0.f)) return 0;
+    const float reach = radius + kSlop;
+    const Aabb box{position - Vector3(reach), position + Vector3(reach)};
+    w.Scratch.clear();
+    w.ForEachNear(box, [&](uint32_t id) {
+        if (!w.Boxes[id].Overlaps(box) || !w.LayerIn(id, layerMask)) return;
+        const float dist = Distance(w.Shapes[id], position);
+        if (dist <= reach) w.Scratch.push_back(Found{id, dist, w.Proxies[id].ColliderId, Vector3(0, 0, 0)});
+    });
+    std::sort(w.Scratch.begin(), w.Scratch.end(), FoundBefore);
+    for (const Found& f : w.Scratch) results.push_back(w.Proxies[f.Id].Owner);
+    return static_cast<int>(results.size());
+}
+
+void PhysicsWorld::Step() {
+    Impl& w = *_impl;
+    assert(!w.Stepping && "Step is not called from a trigger hook");
+    w.Sync();
+    w.Events.clear();
+    for (uint32_t id : w.Triggers) {
+        Proxy& p = w.Proxies[id];
+        if (!p.Active) continue;
+        const WorldShape& shape = w.Shapes[id];
+        const Vector3 from = p.Fresh ? shape.Center : p.PreviousCenter;
+        p.PreviousCenter = shape.Center;
+        p.Fresh = false;
+        if (shape.Empty) {
+            p.Contacts.clear();
+            continue;
+        }
+        const Vector3 delta = shape.Center - from;
+        const float len = glm::length(delta);
+        const bool moved = len > 0.f && std::isfinite(len);
+        const Vector3 d = moved ? delta / len : Vector3(0, 0, 0);
+        WorldShape cast = shape;
+        if (moved) Translate(cast, from - shape.Center);
+        const Aabb& now = w.Boxes[id];
+        const Aabb swept{glm::min(now.Min, now.Min - delta) - Vector3(kSlop),
+                         glm::max(now.Max, now.Max - delta) + Vector3(kSlop)};
+        w.Scratch.clear();
+        w.ForEachNear(swept, [&](uint32_t other) {
+            const Proxy& q = w.Proxies[other];
+            if (q.Object == p.Object || !w.Boxes[other].Overlaps(swept)) return;
+            float t;
+            Vector3 n;
+            if (!Sweep(cast, d, moved ? len : 0.f, w.Shapes[other], t, n)) return;
+            // Whether the pair still touches where the trigger stopped.
+            float tEnd;
+            const bool atEnd = !moved || Sweep(shape, Vector3(0, 0, 0), 0.f, w.Shapes[other], tEnd, n);
+            w.Scratch.push_back(Found{other, t, q.ColliderId, n, atEnd});
+        });
+        if (w.Scratch.size() > 1) std::sort(w.Scratch.begin(), w.Scratch.end(), FoundBefore);
+        // New: touched along the sweep but not touching at the end of the previous step.
+        for (const Found& f : w.Scratch) {
+            const uint32_t gen = w.Proxies[f.Id].Generation;
+            const bool known = std::any_of(p.Contacts.begin(), p.Contacts.end(),
+                                           [&](const Contact& c) { return c.Id == f.Id && c.Generation == gen; });
+            if (!known) w.Events.push_back(Event{id, p.Generation, f.Id, gen});
+        }
+        p.Contacts.clear();
+        for (const Found& f : w.Scratch)
+            if (f.TouchingAtEnd) p.Contacts.push_back(Contact{f.Id, w.Proxies[f.Id].Generation});
+    }
+    w.Deliver();
+}
+
+void PhysicsWorld::Impl::Deliver() {
+    Stepping = true;
+    for (size_t i = 0; i < Events.size(); ++i) {
+        const Event e = Events[i];
+        // A hook earlier in this step may have switched off, destroyed or replaced either side.
+        const Proxy& tp = Proxies[e.Trigger];
+        if (tp.Generation != e.TriggerGeneration || !tp.Active || tp.Object->IsDestroyed()) continue;
+        const Proxy& op = Proxies[e.Other];
+        if (op.Generation != e.OtherGeneration || !op.Active || op.Object->IsDestroyed()) continue;
+        GameObject& go = *tp.Object;
+        Collider& other = *op.Owner;
+        const auto& components = go.GetComponents();
+        const size_t n = components.size();
+        for (size_t k = 0; k < n && k < components.size(); ++k) {
+            Component* c = components[k].get();
+            if (c->IsActiveAndEnabled()) c->OnTriggerEnter(other);
+        }
+    }
+    Events.clear();
+    Stepping = false;
+}
+
+Transform& RaycastHit::GetTransform() const {
+    assert(Collider && "a hit has a collider");
+    return Collider->GetTransform();
+}
+
+}  // namespace engine
