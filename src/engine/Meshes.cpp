@@ -345,7 +345,7 @@ Mesh BeeBody() {
     Mesh m;
     m.Name = "BeeBody";
     // The abdomen: a sphere turned so its rings run around z, coloured in bands along z.
-    Mesh abdomen = Transformed(Sphere(12, 10), Trs(Vector3(0), Vector3(90.f, 0, 0)));
+    Mesh abdomen = Transformed(Sphere(10, 8), Trs(Vector3(0), Vector3(90.f, 0, 0)));
     const Color yellow{1.0f, 0.82f, 0.1f, 1.f};
     const Color black{0.1f, 0.08f, 0.05f, 1.f};
     abdomen.Colors.resize(abdomen.Positions.size());
@@ -355,13 +355,13 @@ Mesh BeeBody() {
         abdomen.Colors[i] = stripe ? black : yellow;
     }
     Append(m, abdomen, Trs(Vector3(0, 0, -0.03f), Vector3(0), Vector3(0.17f, 0.16f, 0.26f)));
-    Append(m, Sphere(10, 6), Trs(Vector3(0, 0.01f, 0.12f), Vector3(0), Vector3(0.12f)), black);
+    Append(m, Sphere(8, 5), Trs(Vector3(0, 0.01f, 0.12f), Vector3(0), Vector3(0.12f)), black);
     Append(m, Cone(8), Trs(Vector3(0, 0, -0.17f), Vector3(-90.f, 0, 0), Vector3(0.04f, 0.07f, 0.04f)), black);
     return m;
 }
 
 Mesh BeeWing() {
-    Mesh m = Transformed(Sphere(10, 6), Trs(Vector3(0.11f, 0, 0), Vector3(0), Vector3(0.22f, 0.012f, 0.11f)));
+    Mesh m = Transformed(Sphere(8, 4), Trs(Vector3(0.11f, 0, 0), Vector3(0), Vector3(0.22f, 0.012f, 0.11f)));
     m.Name = "BeeWing";
     m.Colors.assign(m.Positions.size(), Color{0.92f, 0.97f, 1.f, 1.f});
     return m;

@@ -290,6 +290,7 @@ void Backend::Render(Engine& engine) {
     if (!b.World || b.Attached != &engine) Attach(engine);
     b.RefreshSizes();
     SDL_GL_MakeCurrent(b.Window, b.Context);
+    if (b.DrawableW > 0) engine.App().SetScreenSize(b.DrawableW, b.DrawableH);
     Camera* camera = engine.GetMainCamera();
     if (camera) camera->SetPixelSize(b.DrawableW, b.DrawableH);
     const DrawList& list = b.World->Collect(camera, b.DrawableW, b.DrawableH);

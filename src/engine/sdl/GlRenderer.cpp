@@ -159,7 +159,7 @@ void main() {
         else {
             // Pointy-top hexagon filling the rectangle's height, stretched to its width.
             vec2 u = abs(p / vHalf);
-            vec2 n = normalize(vec2(1.0, 0.5));
+            vec2 n = normalize(vec2(0.5, 1.0));
             d = max(u.x - 1.0, dot(u, n) - n.y) * min(vHalf.x, vHalf.y);
         }
         float pixel = max(length(fwidth(p)) * 0.7071, 1e-5);

@@ -90,16 +90,16 @@ Mix_Chunk* Mixer::ChunkFor(const AudioClip& clip) {
     return _chunks.emplace(&clip, std::move(chunk)).first->second.Handle;
 }
 
-void Mixer::Play(const AudioClip& clip) {
-    if (!_mixerOpen) return;
+bool Mixer::Play(const AudioClip& clip) {
+    if (!_mixerOpen) return false;
     Mix_Chunk* chunk = ChunkFor(clip);
-    if (!chunk) return;
-    if (Mix_PlayChannel(-1, chunk, 0) < 0 && _channels < 64) {
-        // Every channel busy: overlapping sounds get more channels.
-        _channels *= 2;
-        Mix_AllocateChannels(_channels);
-        Mix_PlayChannel(-1, chunk, 0);
-    }
+    if (!chunk) return false;
+    if (Mix_PlayChannel(-1, chunk, 0) >= 0) return true;
+    if (_channels >= 64) return false;
+    // Every channel busy: overlapping sounds get more channels.
+    _channels *= 2;
+    Mix_AllocateChannels(_channels);
+    return Mix_PlayChannel(-1, chunk, 0) >= 0;
 }
 
 void Mixer::PlayHook(void* context, const AudioClip& clip) { static_cast<Mixer*>(context)->Play(clip); }

@@ -26,7 +26,8 @@ public:
     bool IsOpen() const { return _open; }
     bool IsSilent() const { return _silent; }
 
-    void Play(const AudioClip& clip);
+    // Whether the clip started on a channel (false when silent or the clip cannot be loaded).
+    bool Play(const AudioClip& clip);
     static void PlayHook(void* context, const AudioClip& clip);
 
 private:

@@ -1,0 +1,183 @@
+// The interface atlas: glyph layout from DejaVu Sans and the icons drawn in code.
+
+#include <gtest/gtest.h>
+
+#include "engine/sdl/UiAtlas_internal.h"
+
+using namespace engine;
+using namespace engine::sdl;
+
+namespace {
+
+const char* FontFolder = "/usr/share/fonts/truetype/dejavu";
+
+struct Bounds {
+    Vector2 Min{1e9f}, Max{-1e9f};
+};
+
+Bounds BoundsOf(const std::vector<GlyphQuad>& quads) {
+    Bounds b;
+    for (const GlyphQuad& q : quads) {
+        b.Min = glm::min(b.Min, q.Min);
+        b.Max = glm::max(b.Max, q.Max);
+    }
+    return b;
+}
+
+class UiAtlasTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        _atlas = new UiAtlas();
+        _built = _atlas->Build(FontFolder, &_error);
+    }
+    static void TearDownTestSuite() { delete _atlas; }
+    void SetUp() override { ASSERT_TRUE(_built) << _error; }
+    const UiAtlas& Atlas() const { return *_atlas; }
+
+private:
+    static inline UiAtlas* _atlas = nullptr;
+    static inline bool _built = false;
+    static inline std::string _error;
+};
+
+TEST_F(UiAtlasTest, TextSitsWhereItsAlignmentPutsIt) {
+    const Vector2 box(400.f, 100.f);
+    struct Case {
+        TextAlignment Align;
+        float X;  // 0 left, 0.5 centre, 1 right: where the ink's matching edge or middle sits
+        float Y;
+    };
+    const Case cases[] = {
+        {TextAlignment::TopLeft, 0.f, 1.f},   {TextAlignment::Top, 0.5f, 1.f},   {TextAlignment::TopRight, 1.f, 1.f},
+        {TextAlignment::Left, 0.f, 0.5f},     {TextAlignment::Center, 0.5f, 0.5f}, {TextAlignment::Right, 1.f, 0.5f},
+        {TextAlignment::BottomLeft, 0.f, 0.f}, {TextAlignment::Bottom, 0.5f, 0.f}, {TextAlignment::BottomRight, 1.f, 0.f},
+    };
+    for (const Case& c : cases) {
+        std::vector<GlyphQuad> quads;
+        EXPECT_EQ(Atlas().LayoutText("HEX 1,250", 40.f, false, c.Align, box, quads), 1);
+        ASSERT_EQ(quads.size(), 8u);  // the space has no glyph quad
+        const Bounds b = BoundsOf(quads);
+        // Glyph quads carry the distance-field padding (6 atlas px at 48 px, so 5 units here).
+        const float pad = 6.f * 40.f / 48.f + 4.f;
+        const float x = c.X == 0.f ? b.Min.x : c.X == 1.f ? b.Max.x : (b.Min.x + b.Max.x) * 0.5f;
+        EXPECT_NEAR(x, c.X * box.x, pad) << static_cast<int>(c.Align);
+        EXPECT_GE(b.Min.y, -pad - 12.f) << static_cast<int>(c.Align);
+        EXPECT_LE(b.Max.y, box.y + pad) << static_cast<int>(c.Align);
+        const float middle = (b.Min.y + b.Max.y) * 0.5f;
+        if (c.Y == 1.f) {
+            EXPECT_GT(middle, box.y * 0.6f) << static_cast<int>(c.Align);
+        } else if (c.Y == 0.f) {
+            EXPECT_LT(middle, box.y * 0.4f) << static_cast<int>(c.Align);
+        } else {
+            EXPECT_NEAR(middle, box.y * 0.5f, box.y * 0.1f) << static_cast<int>(c.Align);
+        }
+    }
+}
+
+TEST_F(UiAtlasTest, LongTextWrapsAtSpacesToFitTheBox) {
+    std::vector<GlyphQuad> quads;
+    const int lines = Atlas().LayoutText("Drag from the hive to a flower to build a road", 30.f, false,
+                                         TextAlignment::Center, Vector2(260.f, 200.f), quads);
+    EXPECT_GE(lines, 3);
+    const Bounds b = BoundsOf(quads);
+    EXPECT_GE(b.Min.x, -6.f);
+    EXPECT_LE(b.Max.x, 266.f);
+    // Explicit line breaks count too; bold text is wider than regular.
+    quads.clear();
+    EXPECT_EQ(Atlas().LayoutText("a\nb\nc", 30.f, false, TextAlignment::Center, Vector2(0.f), quads), 3);
+    EXPECT_GT(Atlas().MeasureLine("MAX", 30.f, true), Atlas().MeasureLine("MAX", 30.f, false));
+    EXPECT_NEAR(Atlas().MeasureLine("MAX", 60.f, false), 2.f * Atlas().MeasureLine("MAX", 30.f, false), 0.01f);
+}
+
+TEST_F(UiAtlasTest, GlyphsComeFromTheAtlasWithInkInThem) {
+    std::vector<GlyphQuad> quads;
+    Atlas().LayoutText("é€", 48.f, true, TextAlignment::Center, Vector2(200.f, 100.f), quads);
+    ASSERT_EQ(quads.size(), 2u);
+    const auto& px = Atlas().GetPixels();
+    for (const GlyphQuad& q : quads) {
+        // The distance field's inside (alpha above the edge value) shows at the glyph's middle rows.
+        int inside = 0;
+        const int x0 = static_cast<int>(q.UvMin.x * UiAtlas::Width), x1 = static_cast<int>(q.UvMax.x * UiAtlas::Width);
+        const int y0 = static_cast<int>(q.UvMin.y * UiAtlas::Height), y1 = static_cast<int>(q.UvMax.y * UiAtlas::Height);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) inside += px[(static_cast<size_t>(y) * UiAtlas::Width + static_cast<size_t>(x)) * 4 + 3] > 128;
+        EXPECT_GT(inside, 20);
+    }
+}
+
+TEST(Utf8Test, CodepointsDecodeAndBadBytesReadAsReplacement) {
+    struct Case {
+        std::string Text;
+        std::vector<std::uint32_t> Expected;
+    };
+    const Case cases[] = {
+        {"A1", {'A', '1'}},
+        {"\xC3\xA9", {0xE9}},
+        {"\xE2\x82\xAC!", {0x20AC, '!'}},
+        {"\xF0\x9F\x90\x9D", {0x1F41D}},
+        {"\xE2\x82", {0xFFFD}},        // cut short
+        {"\xFF" "a", {0xFFFD, 'a'}},   // not a lead byte
+        {"\xC3" "a", {0xFFFD, 'a'}},   // a lead byte without its continuation
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint32_t> got;
+        for (size_t i = 0; i < c.Text.size();) got.push_back(NextCodepoint(c.Text, i));
+        EXPECT_EQ(got, c.Expected) << c.Text;
+    }
+}
+
+TEST(IconsTest, IconsFillTheirMiddlesAndLeaveTheirCornersClear) {
+    constexpr int size = 64;
+    struct Case {
+        ImageShape Shape;
+        int X, Y;  // a pixel the icon must cover
+    };
+    const Case cases[] = {
+        {ImageShape::Coin, 32, 32},       {ImageShape::LockClosed, 16, 42}, {ImageShape::LockOpen, 16, 42},
+        {ImageShape::Hand, 30, 8},        {ImageShape::Bee, 34, 38},        {ImageShape::Gear, 32, 16},
+        {ImageShape::SoundOn, 12, 32},    {ImageShape::SoundOff, 12, 32},   {ImageShape::VibrationOn, 32, 14},
+        {ImageShape::VibrationOff, 22, 14}, {ImageShape::Cross, 32, 32},    {ImageShape::Play, 30, 32},
+        {ImageShape::Arrow, 32, 32},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> px(size * size * 4, 0);
+        DrawIcon(c.Shape, px.data(), size * 4, size);
+        EXPECT_GT(px[static_cast<size_t>((c.Y * size + c.X) * 4 + 3)], 200) << ShapeName(c.Shape);
+        EXPECT_EQ(px[3], 0) << ShapeName(c.Shape);
+        EXPECT_TRUE(IsIconShape(c.Shape));
+    }
+    // The gear has a hole; the coin is gold whatever the tint.
+    std::vector<std::uint8_t> gear(size * size * 4, 0), coin(size * size * 4, 0);
+    DrawIcon(ImageShape::Gear, gear.data(), size * 4, size);
+    EXPECT_LT(gear[static_cast<size_t>((32 * size + 32) * 4 + 3)], 50);
+    DrawIcon(ImageShape::Coin, coin.data(), size * 4, size);
+    const std::uint8_t* c = &coin[static_cast<size_t>((32 * size + 32) * 4)];
+    EXPECT_TRUE(c[0] > 200 && c[1] > 120 && c[2] < 60);
+    EXPECT_FALSE(IsIconShape(ImageShape::Hexagon));
+}
+
+TEST_F(UiAtlasTest, SpriteNamesMatchShapesWithoutRegardToCase) {
+    ImageShape s = ImageShape::Rectangle;
+    EXPECT_TRUE(Atlas().ShapeForSprite("lockopen", s));
+    EXPECT_EQ(s, ImageShape::LockOpen);
+    EXPECT_TRUE(Atlas().ShapeForSprite("Coin", s));
+    EXPECT_EQ(s, ImageShape::Coin);
+    EXPECT_FALSE(Atlas().ShapeForSprite("Coins", s));
+    EXPECT_EQ(s, ImageShape::Coin);
+    EXPECT_NE(Atlas().GetIcon(ImageShape::Bee), nullptr);
+    EXPECT_EQ(Atlas().GetIcon(ImageShape::Circle), nullptr);
+}
+
+TEST(UiAtlasFontsTest, MissingFontsLeaveIconsWorkingAndSayWhy) {
+    UiAtlas atlas;
+    std::string error;
+    EXPECT_FALSE(atlas.Build("/nonexistent-font-folder", &error));
+    EXPECT_NE(error.find("DejaVuSans.ttf"), std::string::npos) << error;
+    EXPECT_FALSE(atlas.HasFont(false));
+    std::vector<GlyphQuad> quads;
+    EXPECT_EQ(atlas.LayoutText("123", 30.f, false, TextAlignment::Center, Vector2(100.f), quads), 0);
+    EXPECT_TRUE(quads.empty());
+    EXPECT_NE(atlas.GetIcon(ImageShape::Coin), nullptr);
+}
+
+}  // namespace
