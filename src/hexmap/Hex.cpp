@@ -1,0 +1,165 @@
+#include "hexmap/Hex.h"
+
+#include <vector>
+
+#include "economy/CoinData.h"
+#include "economy/CoinTranslate.h"
+#include "economy/PriceData.h"
+#include "engine/Collider.h"
+#include "engine/Engine.h"
+#include "engine/Haptics.h"
+#include "engine/Physics.h"
+#include "engine/Tween.h"
+#include "engine/Ui.h"
+#include "flowers/Flower.h"
+#include "frame/SettingsData.h"
+#include "hexmap/MapData.h"
+#include "persistence/SaveData.h"
+#include "pooling/PoolObject.h"
+
+// The hex collector comes with the save file; until it is built the locator stays empty and
+// tiles register with no one.
+#if __has_include("persistence/HexSave.h")
+#include "persistence/HexSave.h"
+#define HEXHIVE_HAS_HEX_SAVE 1
+#endif
+
+namespace Hex {
+
+namespace {
+
+engine::TweenService& Tweens() { return engine::Engine::Current().Tweens(); }
+
+const engine::Color kFlowerTint{1.f, 0.f, 0.f, 1.f};
+const engine::Color kHiveTint{1.f, 0.92156863f, 0.015686275f, 1.f};
+const float kRiseTime = 0.25f;
+const float kNodeGrowTime = 1.5f;
+const engine::Vector3 kNodeOffset{0.f, 0.1f, 0.f};
+
+}  // namespace
+
+void Hex::Awake() {
+    engine::Transform& t = GetTransform();
+    _firstPosition = t.GetPosition();
+    t.SetPosition(engine::Vector3(_firstPosition.x, _firstPosition.y - _offsetY, _firstPosition.z));
+    if (_meshRenderer && _mapData) _meshRenderer->GetMaterial().SetColor(_mapData->ClosedHex);
+    if (_allFlowers)
+        for (int i = 0; i < _allFlowers->GetChildCount(); ++i)
+            _flowerScales.push_back(_allFlowers->GetChild(i)->GetLocalScale());
+}
+
+void Hex::Start() {
+#ifdef HEXHIVE_HAS_HEX_SAVE
+    if (_saveData && _saveData->HexSave) _saveData->HexSave->AddHex(&GetGameObject());
+#endif
+}
+
+void Hex::Init() {
+    engine::Material* material = _meshRenderer ? &_meshRenderer->GetMaterial() : nullptr;
+    if (_isOpened) {
+        GetGameObject().SetLayer(_layerHex);
+        if (material && _mapData) Tweens().ColorTo(material, _mapData->OpenedHex, _speedTime);
+        if (_canvas) _canvas->SetActive(false);
+        Tweens().Move(&GetTransform(), _firstPosition, kRiseTime);
+        ShowFlowers();
+        return;
+    }
+    GetGameObject().SetLayer(0);
+    if (_allFlowers) _allFlowers->GetGameObject().SetActive(false);
+    if (material && _mapData) Tweens().ColorTo(material, _mapData->ClosedHex, _speedTime);
+    if (_waitBuy) {
+        if (_price) _price->SetText(Coins::CoinTranslate::GetTranslateCoin(_priceOpen));
+        if (_canvas) _canvas->SetActive(true);
+    }
+}
+
+// Only a group that an earlier closed look hid is revealed: a tile opened on a fresh map keeps
+// its decorations as they stand.
+void Hex::ShowFlowers() {
+    if (!_allFlowers || _allFlowers->GetGameObject().IsActiveSelf()) return;
+    _allFlowers->GetGameObject().SetActive(true);
+    const int count = _allFlowers->GetChildCount();
+    for (int i = 0; i < count && i < static_cast<int>(_flowerScales.size()); ++i) {
+        engine::Transform* child = _allFlowers->GetChild(i);
+        child->SetLocalScale(engine::Vector3(0.f));
+        Tweens().Scale(child, _flowerScales[static_cast<size_t>(i)], _timeSpeedFlowers);
+    }
+}
+
+void Hex::OpenNeighbours() {
+    const engine::Vector3 centre = _spherePos ? _spherePos->GetPosition() : GetTransform().GetPosition();
+    std::vector<engine::Collider*> found;
+    engine::Engine::Current().Physics().OverlapSphere(centre, _radius, found, engine::AllLayers);
+    for (engine::Collider* collider : found) {
+        Hex* other = collider->GetGameObject().GetComponent<Hex>();
+        if (!other || other == this) continue;
+        if (!other->IsOpened() && !other->IsWait()) other->TurnOpen();
+    }
+}
+
+void Hex::TurnOpen() {
+    if (_hexType == HexType::Null) {
+        _isOpened = true;
+        Init();
+        return;
+    }
+    _waitBuy = true;
+    _priceOpen = _priceData ? _priceData->GetPriceHex() : 0.f;
+    if (_price) _price->SetText(Coins::CoinTranslate::GetTranslateCoin(_priceOpen));
+    if (_canvas) {
+        _canvas->GetTransform().SetLocalScale(engine::Vector3(0.f));
+        _canvas->SetActive(true);
+        Tweens().Scale(&_canvas->GetTransform(), engine::Vector3(1.f), _timeSpeedCanvas);
+    }
+}
+
+void Hex::Buy() {
+    if (!_waitBuy || _isOpened) return;
+    if (!_coinData || _coinData->GetCoin() < _priceOpen) return;
+    _coinData->IncreaseCoins(-_priceOpen);
+    _isOpened = true;
+    if (_canvas) Tweens().Scale(&_canvas->GetTransform(), engine::Vector3(0.f), _timeSpeedCanvas);
+    Tweens().DelayedCall(_timeSpeedCanvas, [this] { Init(); });
+    if (_priceData) _priceData->IncreaseLvlPriceHex();
+    CreateFlower();
+    if (_poolObject) _poolObject->AddAudio(TypeAudio::OpenHex);
+    if (SettingsData::IsEnableVibro()) engine::Engine::Current().GetHaptics().LightImpact();
+}
+
+void Hex::CreateFlower() {
+    if (!_isOpened || _hexType == HexType::Null || !_poolObject) return;
+    engine::GameObject* node = _poolObject->AddFlowerTemplate(_hexType == HexType::Flower);
+    if (!node) return;
+    engine::Transform& t = node->GetTransform();
+    t.SetParent(&GetTransform(), false);
+    t.SetLocalPosition(kNodeOffset);
+    const engine::Vector3 authored = t.GetLocalScale();
+    t.SetLocalScale(engine::Vector3(0.f));
+    Tweens().Scale(&t, authored, kNodeGrowTime);
+    if (auto* flower = node->GetComponent<Flowers::Flower>()) flower->SetHexChecker(_hexChecker);
+}
+
+void Hex::SetState(bool isOpen, bool isWait, float price) {
+    if (price != 0.f) _priceOpen = price;
+    _isOpened = isOpen;
+    _waitBuy = isWait;
+    Init();
+}
+
+// A Null type keeps the type the tile has; the tile is then tinted by that type.
+void Hex::SetHexType(HexType type) {
+    if (type != HexType::Null) _hexType = type;
+    if (!_meshRenderer || !_mapData) return;
+    engine::Material& material = _meshRenderer->GetMaterial();
+    switch (_hexType) {
+        case HexType::Null: material.SetColor(_mapData->HexMaterial.GetColor()); break;
+        case HexType::Flower: material.SetColor(kFlowerTint); break;
+        case HexType::Hive: material.SetColor(kHiveTint); break;
+    }
+}
+
+void Hex::RevertMaterial() {
+    if (_meshRenderer && _mapData) _meshRenderer->GetMaterial() = _mapData->HexMaterial;
+}
+
+}  // namespace Hex

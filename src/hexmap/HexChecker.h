@@ -1,0 +1,34 @@
+#pragma once
+// The tile tracker a flower reaches the tile under it through: a connection of that flower opens
+// the tile's neighbours.
+
+#include <vector>
+
+#include "engine/Scene.h"
+
+namespace Flowers {
+class Flower;
+}
+
+namespace Hex {
+
+class Hex;
+
+class HexChecker : public engine::Component {
+public:
+    // Set in the editor.
+    Hex* _hex = nullptr;
+
+    // The flower is not used beyond being the caller.
+    void Connected(Flowers::Flower* flower);
+    // Duplicates are kept; nothing in the game reads the list.
+    void IncreaseTargetCount(Flowers::Flower* flower);
+    const std::vector<Flowers::Flower*>& GetAllTargets() const { return _allTargets; }
+
+private:
+    void ResetCount();
+
+    std::vector<Flowers::Flower*> _allTargets;
+};
+
+}  // namespace Hex

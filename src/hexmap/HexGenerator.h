@@ -1,0 +1,11 @@
+#pragma once
+// A marker the map editor's tools hang on a tile; it carries no data and does nothing while the
+// game runs.
+
+#include "engine/Scene.h"
+
+namespace Hex {
+
+class HexGenerator : public engine::Component {};
+
+}  // namespace Hex
