@@ -1,5 +1,7 @@
 #include "pooling/PoolObject.h"
 
+#include "effects/IncomeUI.h"
+#include "flowers/Bee.h"
 #include "frame/SettingsData.h"
 #include "pooling/AudioObj.h"
 
@@ -61,16 +63,19 @@ engine::GameObject* PoolObject::AddFlower(int lvl, bool isFlower) {
 
 engine::GameObject* PoolObject::AddHex() { return SpawnInto(PoolType::Hex, _hex, kOrigin, kIdentity, _allHexes); }
 
-// The icon's own start (IncomeUI.Init) belongs here, on the returned icon, once that component exists.
 engine::GameObject* PoolObject::AddIncome(const engine::Vector3& pos) {
-    return SpawnInto(PoolType::Extension, _incomeUI, pos, kIdentity, _allExtensions);
+    engine::GameObject* icon = SpawnInto(PoolType::Extension, _incomeUI, pos, kIdentity, _allExtensions);
+    if (icon)
+        if (auto* income = icon->GetComponent<Extension::IncomeUI>()) income->Init();
+    return icon;
 }
 
-// The bee's own start (Bee.Init(fromFlower)) belongs here, on the returned bee, once that component
-// exists.
 engine::GameObject* PoolObject::AddBee(const engine::Vector3& pos, const engine::Quaternion& rotation,
-                                       [[maybe_unused]] Flowers::Flower* fromFlower) {
-    return SpawnInto(PoolType::Bee, _bee, pos, rotation, _allBees);
+                                       Flowers::Flower* fromFlower) {
+    engine::GameObject* bee = SpawnInto(PoolType::Bee, _bee, pos, rotation, _allBees);
+    if (bee)
+        if (auto* b = bee->GetComponent<Bees::Bee>()) b->Init(fromFlower);
+    return bee;
 }
 
 engine::Transform* PoolObject::AddLineConnect(const engine::Vector3& position) {

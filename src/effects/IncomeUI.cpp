@@ -1,0 +1,52 @@
+#include "effects/IncomeUI.h"
+
+#include "engine/Engine.h"
+#include "engine/Tween.h"
+#include "engine/Ui.h"
+#include "pooling/PoolObject.h"
+
+namespace Extension {
+
+void IncomeUI::Awake() {
+    if (!_icon) return;
+    _firstColor = _icon->GetColor();
+    _firstSize = _icon->GetTransform().GetLocalScale();
+}
+
+void IncomeUI::Update() { MoveUp(); }
+
+void IncomeUI::MoveUp() {
+    if (!_canvas) return;
+    const float dt = engine::Engine::Current().GetTime().DeltaTime;
+    _canvas->SetPosition(_canvas->GetPosition() + engine::Vector3(0, 1, 0) * _speedUp * dt);
+}
+
+void IncomeUI::Init() {
+    engine::TweenService& tweens = engine::Engine::Current().Tweens();
+    if (_canvas) _canvas->SetLocalPosition(engine::Vector3(0.f));
+    if (_icon) {
+        engine::Transform* icon = &_icon->GetTransform();
+        icon->SetLocalScale(engine::Vector3(0.f));
+        tweens.Scale(icon, _firstSize, 2.f * _timeSpeed);
+        engine::Color clear = _firstColor;
+        clear.a = 0;
+        _icon->SetColor(clear);
+        tweens.ColorTo(_icon, _firstColor, 2.f * _timeSpeed);
+    }
+    tweens.DelayedCall(_delay, [this] { InvisiblingColor(); });
+}
+
+void IncomeUI::InvisiblingColor() {
+    engine::TweenService& tweens = engine::Engine::Current().Tweens();
+    if (_icon) {
+        tweens.ColorTo(_icon, _targetColor, _timeSpeed);
+        tweens.Scale(&_icon->GetTransform(), engine::Vector3(0.f), _timeSpeed);
+    }
+    tweens.DelayedCall(_timeSpeed, [this] { Remove(); });
+}
+
+void IncomeUI::Remove() {
+    if (_poolObject) _poolObject->RemoveObject(PoolType::Extension, &GetGameObject());
+}
+
+}  // namespace Extension

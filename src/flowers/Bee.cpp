@@ -1,0 +1,79 @@
+#include "flowers/Bee.h"
+
+#include "economy/UpgradeData.h"
+#include "engine/Collider.h"
+#include "engine/Engine.h"
+#include "engine/Random.h"
+#include "engine/Tween.h"
+#include "flowers/Flower.h"
+#include "flowers/FlowerPrices.h"
+#include "pooling/PoolObject.h"
+
+namespace Bees {
+
+void Bee::Awake() {
+    _firstScale = GetTransform().GetLocalScale();
+    GetTransform().SetLocalScale(engine::Vector3(0.f));
+}
+
+void Bee::OnEnable() {
+    if (_upgradeData) _speed = _upgradeData->GetSpeed();
+    InitScale();
+}
+
+void Bee::InitScale() {
+    if (!_model) return;
+    const float s = engine::Engine::Current().GetRandom().Range(_minScale, _maxScale);
+    _model->SetLocalScale(engine::Vector3(s));
+}
+
+void Bee::Init(Flowers::Flower* flower) {
+    _firstFlower = flower;
+    SetEnabled(true);
+    _isDespawning = false;
+    engine::Engine::Current().Tweens().Scale(&GetTransform(), _firstScale, _timeScale);
+    _flightArea = _mapBounds ? *_mapBounds : MapBounds();
+    _flightArea.Encapsulate(GetTransform().GetPosition());
+    _roadLength = 0;
+}
+
+void Bee::SetRoadLength(float length) {
+    _roadLength = length;
+    _flightArea.Encapsulate(GetTransform().GetPosition() + GetTransform().Forward() * length);
+}
+
+void Bee::Update() {
+    Move();
+    if (!_isDespawning && HasStrayed()) StopMove();
+}
+
+void Bee::Move() {
+    engine::Transform& t = GetTransform();
+    t.SetPosition(t.GetPosition() + t.Forward() * _speed * engine::Engine::Current().GetTime().DeltaTime);
+}
+
+// A bee without a known road is not retired: only the emitter's bees are bounded this way.
+bool Bee::HasStrayed() const {
+    return _roadLength > 0.f && _flightArea.DistanceOutside(GetTransform().GetPosition()) > _roadLength;
+}
+
+void Bee::OnTriggerEnter(engine::Collider& other) {
+    Flowers::Flower* flower = other.GetGameObject().GetComponent<Flowers::Flower>();
+    if (!flower || flower == _firstFlower || _isDespawning || !_firstFlower) return;
+    StopMove();
+    if (auto* prices = flower->GetGameObject().GetComponent<Flowers::FlowerPrices>()) prices->GetIncome();
+}
+
+void Bee::StopMove() {
+    _isDespawning = true;
+    engine::TweenService& tweens = engine::Engine::Current().Tweens();
+    tweens.Scale(&GetTransform(), engine::Vector3(0.f), _timeScale);
+    tweens.DelayedCall(_timeScale, [this] { Despawn(); });
+}
+
+void Bee::Despawn() {
+    _firstFlower = nullptr;
+    if (_poolObject) _poolObject->RemoveObject(PoolType::Bee, &GetGameObject());
+}
+
+}  // namespace Bees

@@ -1,0 +1,98 @@
+#pragma once
+// A node of the connection graph: a flower, or the hive when `_isHive` is set. A connection is
+// kept twice, once in each end's neighbour list, and each end lays its own road toward the other.
+// Every connect marks the node hive-connected; there is no graph search behind that flag.
+
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/Physics.h"
+#include "engine/Scene.h"
+#include "flowers/TypeLineView.h"
+#include "persistence/FlowerJSON.h"
+
+class PoolObject;
+
+namespace Tutor {
+class TutorData;
+}
+namespace Map {
+class SaveData;
+}
+namespace Hex {
+class HexChecker;
+}
+namespace Roads {
+class FlowerConnection;
+}
+namespace Bees {
+class MapBounds;
+}
+
+namespace Flowers {
+
+class AimFX;
+class FlowerSettings;
+
+class Flower : public engine::Component {
+public:
+    // Set in the editor.
+    Tutor::TutorData* _tutorData = nullptr;
+    PoolObject* _poolObject = nullptr;
+    Map::SaveData* _saveData = nullptr;
+    bool _isHive = false;
+    // The template's value is the starting one; every connect sets it.
+    bool _isConnectWithHive = false;
+    Roads::FlowerConnection* _flowerConnection = nullptr;
+    // Where other nodes' roads aim.
+    engine::Transform* Connection = nullptr;
+    FlowerSettings* _flowerSettings = nullptr;
+    // The region bees fly in; every node widens it by its own place (may be empty).
+    Bees::MapBounds* _mapBounds = nullptr;
+
+    // Registers the node's record with the flower collector one second later.
+    void Start() override;
+
+    // Turns this node's road pivot toward the target; call it before Connect(target, ...).
+    void Init(Flower* target);
+    // Lays a road toward `target` on every call, also for a neighbour already listed (the
+    // callers test IsConnected first). Sound, pulse and save only with `isSound`.
+    void Connect(Flower* target, bool isSound);
+    // The restore: for each saved neighbour position, connects the first node on the segment
+    // toward it, unless that node is connected already.
+    void Connect(const std::vector<engine::Vector3>& targets);
+    // Marks the node hive-connected without a road.
+    void Connect();
+    bool IsConnected(const Flower* flower) const;
+    bool IsHive() const { return _isHive; }
+    bool IsConnectWithHive() const { return _isConnectWithHive; }
+    // World positions of the neighbours, in the order they were connected.
+    std::vector<engine::Vector3> GetListConnects() const;
+    // A fresh save record, handed to the collector in place of the node's last one.
+    void Rewrite();
+    void SetHexChecker(Hex::HexChecker* hexChecker) { _hexChecker = hexChecker; }
+    // Shows (once) or returns the aim marker.
+    void TurnAimFX(bool isTurn);
+    void SetStateAimFX(TypeLineView typeLineView);
+
+    const std::vector<Flower*>& GetAllConnectedFlowers() const { return _allConnectedFlowers; }
+    Hex::HexChecker* GetHexChecker() const { return _hexChecker; }
+    engine::GameObject* GetAimObject() const { return _aimFX; }
+    AimFX* GetAim() const { return _aim; }
+    // The record built last.
+    const Map::FlowerJSON& GetFlowerJson() const { return _flowerJson; }
+
+private:
+    void InitJSON();
+    void InstallHexChecker();
+    void Register();
+
+    std::vector<Flower*> _allConnectedFlowers;
+    Hex::HexChecker* _hexChecker = nullptr;
+    engine::GameObject* _aimFX = nullptr;
+    AimFX* _aim = nullptr;
+    Map::FlowerJSON _flowerJson;
+    std::vector<engine::RaycastHit> _hits;  // kept for the restore's ray casts
+};
+
+}  // namespace Flowers

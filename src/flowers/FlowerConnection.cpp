@@ -1,0 +1,30 @@
+#include "flowers/FlowerConnection.h"
+
+#include "engine/Engine.h"
+#include "engine/Tween.h"
+#include "flowers/FlowerSpawner.h"
+#include "flowers/Road.h"
+#include "pooling/PoolObject.h"
+
+namespace Roads {
+
+void FlowerConnection::Init(const engine::Vector3& target) {
+    if (_spawnRoad) _spawnRoad->LookAt(target, engine::Vector3(0, 1, 0));
+}
+
+void FlowerConnection::AddRoadView(const engine::Vector3& target, bool useTween) {
+    if (!_poolObject) return;
+    const engine::Vector3 start = _spawnPos ? _spawnPos->GetPosition() : GetTransform().GetPosition();
+    engine::Transform* piece = _poolObject->AddLineConnect(start);
+    if (!piece) return;
+    piece->SetParent(&GetTransform(), true);
+    piece->LookAt(target, engine::Vector3(0, 1, 0));
+    const float length = glm::distance(GetTransform().GetPosition(), target);
+    engine::Engine::Current().Tweens().ScaleZ(piece, length, useTween ? _speedTime : 0.f);
+    if (auto* road = piece->GetGameObject().GetComponent<Road>()) {
+        road->SetLength(length);
+        if (_flowerSpawner) _flowerSpawner->AddRoad(road, _speedTime);
+    }
+}
+
+}  // namespace Roads

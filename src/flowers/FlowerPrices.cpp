@@ -1,0 +1,57 @@
+#include "flowers/FlowerPrices.h"
+
+#include "economy/CoinData.h"
+#include "economy/PriceData.h"
+#include "economy/UpgradeData.h"
+#include "effects/PunchScaleFX.h"
+#include "engine/Math.h"
+#include "flowers/FlowerSettings.h"
+#include "panels/UiData.h"
+#include "pooling/PoolObject.h"
+
+// The price tag comes with the panels; until it is built the locator stays empty and nothing
+// is shown.
+#if __has_include("panels/PriceConnect.h")
+#include "panels/PriceConnect.h"
+#define HEXHIVE_HAS_PRICE_CONNECT 1
+#endif
+
+namespace Flowers {
+
+void FlowerPrices::Awake() {
+    if (_flowerSettings) _priceConnect = _flowerSettings->GetPriceUpLvl();
+}
+
+float FlowerPrices::GetChargedPrice() const {
+    return static_cast<float>(engine::RoundToInt(_priceConnect / _decreasePriceConnect));
+}
+
+void FlowerPrices::ShowPriceConnect() {
+#ifdef HEXHIVE_HAS_PRICE_CONNECT
+    if (_uiData && _uiData->PriceConnect) _uiData->PriceConnect->Show(GetChargedPrice(), GetTransform().GetPosition());
+#endif
+}
+
+void FlowerPrices::Hide() {
+#ifdef HEXHIVE_HAS_PRICE_CONNECT
+    if (_uiData && _uiData->PriceConnect) _uiData->PriceConnect->Hide();
+#endif
+}
+
+bool FlowerPrices::IsEnoughCoins() const { return _coinData && GetChargedPrice() <= _coinData->GetCoin(); }
+
+void FlowerPrices::Bought() {
+    if (_coinData) _coinData->IncreaseCoins(-GetChargedPrice());
+}
+
+void FlowerPrices::Upgrade(int lvl) {
+    if (_priceData) _priceConnect = _priceData->GetPriceLvlFlower(lvl, _priceConnect);
+}
+
+void FlowerPrices::GetIncome() {
+    if (_coinData && _upgradeData) _coinData->IncreaseCoins(_upgradeData->GetIncome());
+    if (_poolObject) _poolObject->AddIncome(_spawnCoinFX ? _spawnCoinFX->GetPosition() : GetTransform().GetPosition());
+    if (_punchScaleFX) _punchScaleFX->Turn();
+}
+
+}  // namespace Flowers

@@ -1,0 +1,44 @@
+#include "flowers/FlowerSettings.h"
+
+#include "economy/PriceData.h"
+#include "engine/Engine.h"
+#include "engine/Haptics.h"
+#include "flowers/Flower.h"
+#include "flowers/FlowerPrices.h"
+#include "flowers/FlowerSpawner.h"
+#include "flowers/FlowerView.h"
+#include "frame/SettingsData.h"
+#include "pooling/PoolObject.h"
+
+namespace Flowers {
+
+float FlowerSettings::PriceOf(int lvl) const {
+    return _priceData ? _priceData->GetPriceLvlFlower(lvl, _priceUpLvl) : _priceUpLvl;
+}
+
+void FlowerSettings::Awake() { _priceUpLvl = PriceOf(_lvl); }
+
+void FlowerSettings::LevelStep() {
+    _lvl = _lvl + 1;
+    if (_flowerView) _flowerView->Upgrade(_lvl);
+    if (_flowerPrices) _flowerPrices->Upgrade(_lvl);
+    if (_flowerSpawner) _flowerSpawner->Upgrade();
+}
+
+void FlowerSettings::SetLevel(int targetLvl) {
+    if (targetLvl < 2) return;
+    for (int step = 1; step < targetLvl; ++step) LevelStep();
+}
+
+void FlowerSettings::Upgrade() {
+    _lvl = _lvl + 1;
+    _priceUpLvl = PriceOf(_lvl) * 1.25f;
+    if (_flowerView) _flowerView->Upgrade(_lvl);
+    if (_flowerPrices) _flowerPrices->Upgrade(_lvl);
+    if (_flowerSpawner) _flowerSpawner->Upgrade();
+    if (_poolObject) _poolObject->AddAudio(TypeAudio::NewBuild);
+    if (SettingsData::IsEnableVibro()) engine::Engine::Current().GetHaptics().LightImpact();
+    if (_flower) _flower->Rewrite();
+}
+
+}  // namespace Flowers
