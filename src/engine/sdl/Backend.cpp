@@ -18,6 +18,12 @@
 #include "engine/sdl/GlRenderer.h"
 #include "engine/sdl/Mixer_internal.h"
 
+// Leak checking (AddressSanitizer builds): the GL driver and SDL keep a few allocations of their
+// own past a clean shutdown. Only their memory is excused, by library name.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:swrast_dri.so\nleak:libgallium\nleak:libEGL_mesa.so\nleak:libGLX_mesa.so\nleak:libLLVM\nleak:libSDL2-2.0.so\n";
+}
+
 namespace engine::sdl {
 
 struct Backend::Impl {
@@ -123,6 +129,14 @@ bool Backend::Open(const BackendOptions& options, std::string* error) {
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         if (error) *error = std::string("cannot start the video system: ") + SDL_GetError();
+        return false;
+    }
+    // Loaded once and kept for the whole run: unloading the GL driver at every close costs time
+    // and makes its own unfreed memory unattributable in leak reports.
+    static const bool glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
+    if (!glLoaded) {
+        if (error) *error = std::string("cannot load OpenGL: ") + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
