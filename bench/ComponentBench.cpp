@@ -29,19 +29,27 @@ void BM_ComponentUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_ComponentUpdate)->Arg(10000);
 
-struct Base {
-    virtual ~Base() = default;
+}  // namespace
+
+// Outside the anonymous namespace and defined out of line, so that the compiler cannot see every
+// override and turn the loop into inlined code: the floor is a real virtual call per object, as
+// the engine's pass makes.
+struct BaselineBase {
+    virtual ~BaselineBase() = default;
     virtual void Update() = 0;
 };
-struct Plain : Base {
-    void Update() override { _angle += 0.5f; }
+struct BaselinePlain : BaselineBase {
+    void Update() override;
     float _angle = 0;
 };
+void BaselinePlain::Update() { _angle += 0.5f; }
+
+namespace {
 
 void BM_ComponentBaseline(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    std::vector<std::unique_ptr<Base>> objects;
-    for (int i = 0; i < n; ++i) objects.push_back(std::make_unique<Plain>());
+    std::vector<std::unique_ptr<BaselineBase>> objects;
+    for (int i = 0; i < n; ++i) objects.push_back(std::make_unique<BaselinePlain>());
     for (auto _ : state) {
         for (auto& o : objects) o->Update();
         benchmark::ClobberMemory();

@@ -196,6 +196,58 @@ void GameObject::RefreshActiveInHierarchy(bool parentActive) {
 
 Component::~Component() = default;
 
+namespace {
+
+// Size classes of 16 bytes up to 1 KiB, each carved from 64 KiB chunks and recycled through a
+// free list. Memory checkers see plain heap blocks instead, so they can still catch misuse.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSlabs = false;
+#else
+constexpr bool kSlabs = true;
+#endif
+constexpr std::size_t kGrain = 16;
+constexpr std::size_t kClasses = 64;
+constexpr std::size_t kChunk = 64 * 1024;
+
+struct SlabClass {
+    void* free = nullptr;
+    char* next = nullptr;
+    char* end = nullptr;
+};
+SlabClass g_slabs[kClasses];
+
+}  // namespace
+
+void* Component::operator new(std::size_t size) {
+    const std::size_t cls = (size + kGrain - 1) / kGrain;
+    if (!kSlabs || cls >= kClasses) return ::operator new(size);
+    SlabClass& s = g_slabs[cls];
+    if (s.free) {
+        void* p = s.free;
+        s.free = *static_cast<void**>(p);
+        return p;
+    }
+    const std::size_t bytes = cls * kGrain;
+    if (s.next == nullptr || s.next + bytes > s.end) {
+        s.next = static_cast<char*>(::operator new(kChunk));  // chunks live as long as the program
+        s.end = s.next + kChunk;
+    }
+    void* p = s.next;
+    s.next += bytes;
+    return p;
+}
+
+void Component::operator delete(void* p, std::size_t size) {
+    const std::size_t cls = (size + kGrain - 1) / kGrain;
+    if (!kSlabs || cls >= kClasses) {
+        ::operator delete(p);
+        return;
+    }
+    SlabClass& s = g_slabs[cls];
+    *static_cast<void**>(p) = s.free;
+    s.free = p;
+}
+
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;
     _enabled = enabled;

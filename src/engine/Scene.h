@@ -164,6 +164,11 @@ public:
     Component& operator=(const Component&) = delete;
     virtual ~Component();
 
+    // Components come from slabs by size, so the components of one type made one after another
+    // sit side by side and a frame pass over them walks memory in order.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size);
+
     GameObject& GetGameObject() const { return *_gameObject; }
     Transform& GetTransform() const { return _gameObject->GetTransform(); }
     int GetInstanceID() const { return _instanceId; }
@@ -191,14 +196,16 @@ private:
     friend class Scene;
     friend class RoutineScheduler;
 
+    // Kept small, flags in one byte: the frame passes read a component's flags and vtable from
+    // the same cache line.
     GameObject* _gameObject = nullptr;
     int _instanceId = 0;
-    bool _enabled = true;
-    bool _awoken = false;
-    bool _started = false;
-    bool _running = false;  // enabled and active in the hierarchy, OnEnable delivered
-    bool _destroyed = false;
     int _routineCount = 0;
+    bool _enabled : 1 = true;
+    bool _awoken : 1 = false;
+    bool _started : 1 = false;
+    bool _running : 1 = false;  // enabled and active in the hierarchy, OnEnable delivered
+    bool _destroyed : 1 = false;
 };
 
 // A named builder that makes a fresh object tree and wires its references. Pools key their
