@@ -15,6 +15,7 @@
 #include "engine/Application.h"
 #include "engine/DataFolder.h"
 #include "engine/Engine.h"
+#include "engine/sdl/Backend.h"
 
 namespace {
 
@@ -40,6 +41,17 @@ bool WriteReport(const std::string& path, const nlohmann::json& report) {
     return true;
 }
 
+// When a run ends: after a frame count, a game-time length, or (neither given) a headless run's
+// two-minute demo; a window with neither runs until the player quits.
+struct RunLength {
+    long Frames = -1;
+    double Seconds = -1;
+    bool Done(long frames, double gameSeconds) const {
+        if (Frames >= 0 && frames >= Frames) return true;
+        return Seconds >= 0 && gameSeconds >= Seconds - 1e-9;
+    }
+};
+
 }  // namespace
 
 int RunGame(const AppOptions& options) {
@@ -58,54 +70,90 @@ int RunGame(const AppOptions& options) {
         return 1;
     }
 
-    engine::EngineOptions engineOptions;
-    engineOptions.DataFolder = data;
-    engineOptions.Seed = options.Seed.value_or(static_cast<uint64_t>(std::time(nullptr)));
-    engine::Engine engine(engineOptions);
-    engine.MakeCurrent();
-    engine.App().SetPretendAndroid(options.PretendAndroid);
-    engine.App().SetScreenSize(options.Width, options.Height);
-
-    game.BuildScene(engine);
-
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
-
-    // Until a length is given, a headless run plays the demo for two minutes of game time.
-    const double frameSeconds = 1.0 / 60.0;
-    long frameLimit = -1;
-    if (options.Frames)
-        frameLimit = *options.Frames;
-    else if (options.Seconds)
-        frameLimit = static_cast<long>(std::llround(*options.Seconds / frameSeconds));
-    else
-        frameLimit = static_cast<long>(std::llround(120.0 / frameSeconds));
-
-    std::vector<double> frameMs;
-    frameMs.reserve(static_cast<size_t>(std::max(0L, std::min(frameLimit, 1000000L))));
-    const auto start = std::chrono::steady_clock::now();
-    long frames = 0;
-    while (frames < frameLimit && !engine.App().IsQuitRequested() && !g_signalled.load()) {
-        const auto t0 = std::chrono::steady_clock::now();
-        engine.StepFrame(frameSeconds);
-        const auto t1 = std::chrono::steady_clock::now();
-        frameMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-        ++frames;
-        if (options.Realtime) {
-            const auto due = start + std::chrono::duration<double>(frames * frameSeconds);
-            std::this_thread::sleep_until(due);
+    // A window where there is a display (or the offscreen driver), unless asked to run headless.
+    engine::sdl::Backend window;
+    bool windowed = false;
+    if (!options.Headless && engine::sdl::Backend::DisplayAvailable()) {
+        engine::sdl::BackendOptions w;
+        w.Width = options.Width;
+        w.Height = options.Height;
+        if (window.Open(w, &error)) {
+            windowed = true;
+            window.OpenAudio();
+        } else {
+            std::fprintf(stderr, "hexhive: no window (%s); running headless\n", error.c_str());
         }
     }
-    engine.Quit();
-
-    if (!options.Report.empty()) {
-        nlohmann::json report;
-        report["coins"] = game.Assets().CoinData.GetCoin();
-        report["gameSeconds"] = engine.GetTime().GameTime;
-        report["frames"] = frames;
-        report["frameMsP50"] = Percentile(frameMs, 0.5);
-        report["frameMsP99"] = Percentile(frameMs, 0.99);
-        if (!WriteReport(options.Report, report)) return 1;
+    if (!options.Screenshot.empty() && !windowed) {
+        std::fprintf(stderr, "hexhive: --screenshot needs a window (a display, or SDL_VIDEODRIVER=offscreen)\n");
+        return 1;
     }
-    return 0;
+
+    int exitCode = 0;
+    {
+        engine::EngineOptions engineOptions;
+        engineOptions.DataFolder = data;
+        engineOptions.Seed = options.Seed.value_or(static_cast<uint64_t>(std::time(nullptr)));
+        engine::Engine engine(engineOptions);
+        engine.MakeCurrent();
+        engine.App().SetPretendAndroid(options.PretendAndroid);
+        engine.App().SetScreenSize(options.Width, options.Height);
+        if (windowed) window.Attach(engine);
+        game.BuildScene(engine);
+
+        std::signal(SIGINT, OnSignal);
+        std::signal(SIGTERM, OnSignal);
+
+        RunLength length;
+        if (options.Frames)
+            length.Frames = *options.Frames;
+        else if (options.Seconds)
+            length.Seconds = *options.Seconds;
+        else if (!windowed)
+            length.Seconds = 120.0;
+
+        const double fixedFrame = 1.0 / 60.0;
+        std::vector<double> frameMs;
+        frameMs.reserve(4096);
+        const auto start = std::chrono::steady_clock::now();
+        long frames = 0;
+        while (!length.Done(frames, engine.GetTime().GameTime) && !engine.App().IsQuitRequested() &&
+               !g_signalled.load()) {
+            double dt = fixedFrame;
+            if (windowed) {
+                window.PumpEvents(engine);
+                dt = window.PaceFrame(engine);
+            }
+            const auto t0 = std::chrono::steady_clock::now();
+            engine.StepFrame(dt);
+            const auto t1 = std::chrono::steady_clock::now();
+            if (frameMs.size() < 1000000) frameMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            ++frames;
+            if (!windowed && options.Realtime)
+                std::this_thread::sleep_until(start + std::chrono::duration<double>(frames * fixedFrame));
+        }
+        // The player's quit: quit hooks, pending writes, stores flushed.
+        engine.Quit();
+
+        if (windowed && !options.Screenshot.empty() && !window.Screenshot(options.Screenshot, &error)) {
+            std::fprintf(stderr, "hexhive: %s\n", error.c_str());
+            exitCode = 1;
+        }
+        if (!options.Report.empty()) {
+            nlohmann::json report;
+            report["coins"] = game.Assets().CoinData.GetCoin();
+            report["gameSeconds"] = engine.GetTime().GameTime;
+            report["frames"] = frames;
+            report["frameMsP50"] = Percentile(frameMs, 0.5);
+            report["frameMsP99"] = Percentile(frameMs, 0.99);
+            if (windowed) {
+                report["drawCalls"] = window.GetDrawCalls();
+                report["triangles"] = window.GetTriangles();
+            }
+            if (!WriteReport(options.Report, report)) exitCode = 1;
+        }
+        if (windowed) window.Detach();
+    }
+    if (windowed) window.Close();
+    return exitCode;
 }
