@@ -50,12 +50,15 @@ std::optional<Wav> ReadWav(const std::string& path) {
     return wav;
 }
 
-// Sets an environment variable for one test and puts the old value back.
+// Sets (or with no value, removes) an environment variable for one test and puts it back after.
 class ScopedEnv {
 public:
     ScopedEnv(const char* name, const char* value) : _name(name) {
         if (const char* old = std::getenv(name)) _old = old;
-        setenv(name, value, 1);
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
     }
     ~ScopedEnv() {
         if (_old)
@@ -123,6 +126,19 @@ TEST(AudioBackendTest, WithoutASoundDeviceTheGamePlaysSilentlyAfterOneMessage) {
     EXPECT_EQ(Audio().GetPlayCount(), 5);
     backend.Close();
     Audio().ClearPlayed();
+}
+
+TEST(AudioBackendTest, TheMachinesOwnDeviceOpensOrFailsWithOneLineOnly) {
+    // Where there is no sound card the system's sound libraries have much to say; only the game's
+    // own line may reach the player. Where there is one, nothing is said.
+    ScopedEnv driver("SDL_AUDIODRIVER", nullptr);
+    sdl::Backend backend;
+    testing::internal::CaptureStderr();
+    const bool real = backend.OpenAudio();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), real ? 0 : 1) << said;
+    EXPECT_EQ(backend.IsAudioSilent(), !real);
+    backend.Close();
 }
 
 TEST(AudioBackendTest, MixerPlaysClipsFromSamplesAndFromFiles) {

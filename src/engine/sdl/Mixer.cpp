@@ -1,6 +1,9 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -23,6 +26,31 @@ bool OpenDevice(std::string* reason) {
     return true;
 }
 
+// Sound libraries (ALSA above all) print their own complaints when there is no card; the game
+// says it once in its own words instead, so their output is held back while a device is tried.
+class QuietStderr {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        _saved = dup(STDERR_FILENO);
+        const int null = open("/dev/null", O_WRONLY);
+        if (_saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        if (_saved >= 0) {
+            dup2(_saved, STDERR_FILENO);
+            close(_saved);
+        }
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int _saved = -1;
+};
+
 }  // namespace
 
 Mixer::~Mixer() { Close(); }
@@ -30,7 +58,12 @@ Mixer::~Mixer() { Close(); }
 bool Mixer::Open(std::string* message) {
     if (_open) return !_silent;
     std::string reason;
-    if (OpenDevice(&reason)) {
+    bool opened = false;
+    {
+        QuietStderr quiet;
+        opened = OpenDevice(&reason);
+    }
+    if (opened) {
         _open = _mixerOpen = true;
         _silent = false;
     } else {
