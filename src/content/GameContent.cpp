@@ -177,20 +177,6 @@ engine::GameObject* GameContent::BuildInterface(engine::Scene& scene) {
     engine::Transform* root = &canvasObject->GetTransform();
     _parts.MainCanvas = canvasObject;
 
-    // The wallet at the top.
-    engine::ProceduralImage* coinPanel =
-        UiPanel(scene, "CoinPanel", root, At({0.5f, 1.f}, {300.f, 84.f}, {0.f, -70.f}), kPanel, 42.f);
-    coinPanel->SetRaycastTarget(false);
-    engine::Transform* coinRoot = &coinPanel->GetTransform();
-    UiImage(scene, "CoinIcon", coinRoot, At({0.f, 0.5f}, {60.f, 60.f}, {46.f, 0.f}), engine::ImageShape::Coin, kHoney);
-    engine::Text* coinText =
-        UiText(scene, "CoinText", coinRoot, At({0.5f, 0.5f}, {190.f, 70.f}, {30.f, 0.f}), "0", 48.f, kWhite, true);
-    auto* coinView = coinPanel->GetGameObject().AddComponent<Coins::CoinView>();
-    coinView->_coinData = &a.CoinData;
-    coinView->_coin = coinText;
-    _parts.CoinLabel = coinText;
-    a.PoolObject.InitUI(root, Vector3(360.f, 1210.f, 0.f));
-
     // The play screen: the two global upgrades at the bottom.
     // Active from the start, under the menu: the upgrade buttons set the income and the speed
     // when they wake, before the first bee flies.
@@ -205,11 +191,13 @@ engine::GameObject* GameContent::BuildInterface(engine::Scene& scene) {
         engine::ProceduralImage* secondBack =
             UiPanel(scene, "SecondBack", b, At({0.5f, 0.5f}, {284.f, 134.f}), kLeaf, 24.f);
         secondBack->SetRaycastTarget(false);
-        UiImage(scene, "Icon", b, At({0.f, 0.5f}, {70.f, 70.f}, {56.f, 10.f}), icon, kWhite);
-        UiText(scene, "Title", b, At({0.5f, 1.f}, {200.f, 50.f}, {30.f, -40.f}), title, 34.f, kWhite, true);
-        UiImage(scene, "PriceCoin", b, At({0.5f, 0.f}, {36.f, 36.f}, {-40.f, 40.f}), engine::ImageShape::Coin, kHoney);
-        engine::Text* price =
-            UiText(scene, "Price", b, At({0.5f, 0.f}, {140.f, 50.f}, {40.f, 40.f}), "0", 34.f, kWhite, true);
+        // Icon on the left; title above the price on the right.
+        auto at = [](Vector2 anchor, Vector2 size, Vector2 pos) { return RectSpec{anchor, anchor, {0.5f, 0.5f}, size, pos}; };
+        UiImage(scene, "Icon", b, at({0.f, 0.5f}, {72.f, 72.f}, {64.f, 0.f}), icon, kWhite);
+        UiText(scene, "Title", b, at({0.f, 1.f}, {190.f, 50.f}, {195.f, -48.f}), title, 36.f, kWhite, true);
+        UiImage(scene, "PriceCoin", b, at({0.f, 0.f}, {34.f, 34.f}, {135.f, 46.f}), engine::ImageShape::Coin, kHoney);
+        engine::Text* price = UiText(scene, "Price", b, at({0.f, 0.f}, {120.f, 50.f}, {222.f, 46.f}), "0", 34.f,
+                                     kWhite, true, engine::TextAlignment::Left);
         auto* upgrade = button->GetGameObject().AddComponent<Coins::UpgradeButton>();
         upgrade->_poolObject = &a.PoolObject;
         upgrade->_typeUpgrade = type;
@@ -238,12 +226,26 @@ engine::GameObject* GameContent::BuildInterface(engine::Scene& scene) {
     UiText(scene, "Title", &menu->GetTransform(), At({0.5f, 1.f}, {600.f, 120.f}, {0.f, -200.f}), "Hexhive", 96.f,
            kHoney, true);
     engine::Button* start =
-        UiButton(scene, "StartButton", &menu->GetTransform(), At({0.5f, 0.f}, {360.f, 130.f}, {0.f, 180.f}), kLeaf, 64.f);
+        UiButton(scene, "StartButton", &menu->GetTransform(), At({0.5f, 0.f}, {360.f, 130.f}, {0.f, 380.f}), kLeaf, 64.f);
     UiImage(scene, "PlayIcon", &start->GetTransform(), At({0.f, 0.5f}, {60.f, 60.f}, {70.f, 0.f}),
             engine::ImageShape::Play, kWhite);
     UiText(scene, "Label", &start->GetTransform(), At({0.5f, 0.5f}, {220.f, 90.f}, {30.f, 0.f}), "PLAY", 60.f, kWhite, true);
     start->OnClick().AddPersistentListener(engine::Callback::Of<&MenuUI::StartGame>(menuUI));
     _parts.StartButton = start;
+
+    // The wallet at the top, over the menu's shade and under the settings screen.
+    engine::ProceduralImage* coinPanel =
+        UiPanel(scene, "CoinPanel", root, At({0.5f, 1.f}, {300.f, 84.f}, {0.f, -70.f}), kPanel, 42.f);
+    coinPanel->SetRaycastTarget(false);
+    engine::Transform* coinRoot = &coinPanel->GetTransform();
+    UiImage(scene, "CoinIcon", coinRoot, At({0.f, 0.5f}, {60.f, 60.f}, {46.f, 0.f}), engine::ImageShape::Coin, kHoney);
+    engine::Text* coinText =
+        UiText(scene, "CoinText", coinRoot, At({0.5f, 0.5f}, {190.f, 70.f}, {30.f, 0.f}), "0", 48.f, kWhite, true);
+    auto* coinView = coinPanel->GetGameObject().AddComponent<Coins::CoinView>();
+    coinView->_coinData = &a.CoinData;
+    coinView->_coin = coinText;
+    _parts.CoinLabel = coinText;
+    a.PoolObject.InitUI(root, Vector3(360.f, 1210.f, 0.f));
 
     // The settings screen, opened from the menu.
     engine::GameObject* settings = UiObject(scene, "SettingsUI", root, Fill());
