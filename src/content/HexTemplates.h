@@ -45,7 +45,7 @@ struct HexTileSetup {
     Coins::CoinData* CoinData = nullptr;
     Hex::MapData* MapData = nullptr;
     float SpeedTime = 0.4f;         // Hex._speedTime
-    float Radius = 1.7f;            // Hex._radius: fits between 1.16 and 2.4 with this geometry
+    float Radius = 1.7f;            // Hex._radius: 1.5 to 2.4 reach the six neighbours only
     float TimeSpeedFlowers = 0.4f;  // Hex._timeSpeedFlowers
     int LayerHex = 6;               // Hex._layerHex: any layer but 2, which rays ignore
     // The price label's rotation: the camera's, so the label faces it.
