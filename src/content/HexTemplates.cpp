@@ -143,6 +143,7 @@ std::unique_ptr<engine::Template> MakeHexTileTemplate(const HexTileSetup& setup)
         sphere->GetTransform().SetLocalPosition(Vector3(0.f, -HexSphereDepth, 0.f));
 
         checker->_hex = hex;
+        hex->_saveData = setup.SaveData;
         hex->_poolObject = setup.PoolObject;
         hex->_priceData = setup.PriceData;
         hex->_coinData = setup.CoinData;

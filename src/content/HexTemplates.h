@@ -26,6 +26,9 @@ namespace Hex {
 class Hex;
 class MapData;
 }  // namespace Hex
+namespace Map {
+class SaveData;
+}
 
 namespace content {
 
@@ -44,6 +47,7 @@ struct HexTileSetup {
     Price::PriceData* PriceData = nullptr;
     Coins::CoinData* CoinData = nullptr;
     Hex::MapData* MapData = nullptr;
+    Map::SaveData* SaveData = nullptr;
     float SpeedTime = 0.4f;         // Hex._speedTime
     float Radius = 1.7f;            // Hex._radius: 1.5 to 2.4 reach the six neighbours only
     float TimeSpeedFlowers = 0.4f;  // Hex._timeSpeedFlowers
