@@ -79,6 +79,12 @@ protected:
         coins.Init();
     }
 
+    // The scene goes first, while the data assets its components reach still stand.
+    ~FlowerFixture() override {
+        engine.MakeCurrent();
+        engine.ClearScene();
+    }
+
     void Frames(int n) {
         for (int i = 0; i < n; ++i) engine.StepFrame(1.0 / 60.0);
     }
