@@ -34,7 +34,6 @@ struct Proxy {
     Collider* Owner = nullptr;  // none: a free slot
     GameObject* Object = nullptr;
     Transform* Xform = nullptr;
-    uint64_t SeenStamp = 0;
     uint32_t Generation = 0;
     int ColliderId = 0;
     bool Active = false;    // enabled and its object active in the hierarchy
@@ -44,8 +43,10 @@ struct Proxy {
     bool Fresh = false;     // a trigger activated since the last step
     bool Queued = false;    // waiting in the refresh list
     CellRect Rect;
+    ShapeParams Params;  // the collider's, as last told
     Vector3 PreviousCenter{0, 0, 0};
-    std::vector<Contact> Contacts;  // a trigger's colliders touched at the last step
+    // A trigger's colliders touching it at the end of the last step, in the world's contact list.
+    uint32_t ContactBegin = 0, ContactCount = 0;
 };
 
 struct Found {
@@ -106,11 +107,47 @@ bool ClipToBox(const Vector3& o, const Vector3& d, const Aabb& box, float& t0, f
     return true;
 }
 
+// A ray against collider bounds widened by the slop, with its reciprocal direction ready.
+struct RayBox {
+    RayBox(const Vector3& o, const Vector3& d, float maxT) : Origin(o), MaxT(maxT) {
+        for (int i = 0; i < 3; ++i) {
+            Parallel[i] = d[i] == 0.f;
+            Inv[i] = Parallel[i] ? 0.f : 1.f / d[i];
+        }
+    }
+    bool Hits(const Aabb& b, float& enter) const {
+        float t0 = 0.f, t1 = MaxT;
+        for (int i = 0; i < 3; ++i) {
+            const float lo = b.Min[i] - kSlop, hi = b.Max[i] + kSlop;
+            if (Parallel[i]) {
+                if (Origin[i] < lo || Origin[i] > hi) return false;
+                continue;
+            }
+            float a = (lo - Origin[i]) * Inv[i], c = (hi - Origin[i]) * Inv[i];
+            if (a > c) std::swap(a, c);
+            t0 = std::max(t0, a);
+            t1 = std::min(t1, c);
+            if (t0 > t1) return false;
+        }
+        enter = t0;
+        return true;
+    }
+    Vector3 Origin, Inv;
+    float MaxT;
+    bool Parallel[3];
+};
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
+    // A collider in a cell, with its bounds, so that most candidates are turned down without
+    // a look at the collider itself.
+    struct Entry {
+        uint32_t Id;
+        Aabb Box;
+    };
     struct Cell {
-        std::vector<uint32_t> Items;
+        std::vector<Entry> Items;
         float MinY = 0.f, MaxY = 0.f;
     };
 
@@ -122,6 +159,14 @@ struct PhysicsWorld::Impl {
     std::vector<WorldShape> Shapes;
     std::vector<Aabb> Boxes;
     std::vector<uint32_t> Marks;
+    // The transform of each active collider and the change stamp it had when last read: the
+    // scan for moves reads only this.
+    struct Watch {
+        Transform* Xform = nullptr;
+        uint64_t Seen = 0;
+    };
+    std::vector<Watch> Watches;
+    std::vector<GameObject*> Objects;  // each collider's object, for the layer tests
     uint32_t MarkStamp = 0;
     std::vector<uint32_t> FreeSlots;
     std::vector<uint32_t> Triggers;  // by collider instance id
@@ -130,11 +175,17 @@ struct PhysicsWorld::Impl {
     uint64_t SeenClock = 0;
     bool Stepping = false;
 
-    // The uniform grid over x-z: open-addressed hash from cell coordinates to cells.
+    // The uniform grid over x-z: an open-addressed hash from cell coordinates to cells, and,
+    // while the cells in use span a reasonable area, a dense table of them for quick lookups.
     std::vector<Cell> Cells;
+    std::vector<uint64_t> CellKeys;  // the coordinates of each cell
     std::vector<uint64_t> Keys;
     std::vector<int32_t> Slots;  // -1: empty
     size_t HashMask = 0;
+    std::vector<int32_t> Dense;  // -1: no cell
+    CellRect DenseRect;
+    int DenseWidth = 0;
+    bool DenseOff = false;  // the cells spread too far: the hash alone
     // Bounds of every cell that ever held a collider (never shrinks).
     bool HasRegion = false;
     CellRect Region;
@@ -143,12 +194,23 @@ struct PhysicsWorld::Impl {
     // Scratch kept between calls so queries and steps allocate nothing once warm.
     std::vector<Found> Scratch;
     std::vector<Event> Events;
+    WorldShape Cast;
+    // Trigger contacts: those of the last step, and those being found, in trigger order.
+    std::vector<Contact> Contacts, NextContacts;
 
     // ---- grid ----
 
     static size_t Hash(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 20); }
 
     int32_t FindCell(int x, int z) const {
+        if (!DenseOff) {
+            if (x < DenseRect.X0 || x > DenseRect.X1 || z < DenseRect.Z0 || z > DenseRect.Z1) return -1;
+            return Dense[static_cast<size_t>(z - DenseRect.Z0) * DenseWidth + static_cast<size_t>(x - DenseRect.X0)];
+        }
+        return HashFind(x, z);
+    }
+
+    int32_t HashFind(int x, int z) const {
         if (Slots.empty()) return -1;
         const uint64_t key = CellKey(x, z);
         for (size_t i = Hash(key) & HashMask;; i = (i + 1) & HashMask) {
@@ -157,8 +219,6 @@ struct PhysicsWorld::Impl {
             if (Keys[i] == key) return s;
         }
     }
-
-    std::vector<uint64_t> CellKeys;  // key of each cell, for rehashing
 
     int32_t AddCell(int x, int z) {
         if ((Cells.size() + 1) * 2 > Slots.size()) {
@@ -172,7 +232,40 @@ struct PhysicsWorld::Impl {
         Cells.emplace_back();
         CellKeys.push_back(CellKey(x, z));
         Place(CellKeys.back(), index);
+        if (!DenseOff) {
+            if (x < DenseRect.X0 || x > DenseRect.X1 || z < DenseRect.Z0 || z > DenseRect.Z1)
+                GrowDense(x, z);
+            else
+                Dense[static_cast<size_t>(z - DenseRect.Z0) * DenseWidth + static_cast<size_t>(x - DenseRect.X0)] = index;
+        }
         return index;
+    }
+
+    // Widens the dense table to take in cell (x, z), with room to spare on the sides that grew,
+    // so a map built cell by cell rebuilds it only a few times.
+    void GrowDense(int x, int z) {
+        constexpr long long kMaxDenseCells = 1 << 22;
+        CellRect r = DenseRect;
+        if (Dense.empty()) r = CellRect{x, z, x, z};
+        const int w = r.X1 - r.X0 + 1, h = r.Z1 - r.Z0 + 1;
+        if (x < r.X0) r.X0 = x - std::max(8, w / 2);
+        if (x > r.X1) r.X1 = x + std::max(8, w / 2);
+        if (z < r.Z0) r.Z0 = z - std::max(8, h / 2);
+        if (z > r.Z1) r.Z1 = z + std::max(8, h / 2);
+        const long long area = (static_cast<long long>(r.X1) - r.X0 + 1) * (static_cast<long long>(r.Z1) - r.Z0 + 1);
+        if (area > kMaxDenseCells) {
+            DenseOff = true;
+            std::vector<int32_t>().swap(Dense);
+            return;
+        }
+        DenseRect = r;
+        DenseWidth = r.X1 - r.X0 + 1;
+        Dense.assign(static_cast<size_t>(area), -1);
+        for (size_t c = 0; c < CellKeys.size(); ++c) {
+            const int cx = static_cast<int>(static_cast<uint32_t>(CellKeys[c] >> 32));
+            const int cz = static_cast<int>(static_cast<uint32_t>(CellKeys[c]));
+            Dense[static_cast<size_t>(cz - r.Z0) * DenseWidth + static_cast<size_t>(cx - r.X0)] = static_cast<int32_t>(c);
+        }
     }
 
     void Place(uint64_t key, int32_t index) {
@@ -216,7 +309,7 @@ struct PhysicsWorld::Impl {
                     cell.MinY = std::min(cell.MinY, b.Min.y);
                     cell.MaxY = std::max(cell.MaxY, b.Max.y);
                 }
-                cell.Items.push_back(id);
+                cell.Items.push_back(Entry{id, b});
             }
         }
         if (!HasRegion) {
@@ -230,6 +323,12 @@ struct PhysicsWorld::Impl {
             RegionMinY = std::min(RegionMinY, b.Min.y);
             RegionMaxY = std::max(RegionMaxY, b.Max.y);
         }
+    }
+
+    static Entry& Find(Cell& cell, uint32_t id) {
+        auto it = std::find_if(cell.Items.begin(), cell.Items.end(), [id](const Entry& e) { return e.Id == id; });
+        assert(it != cell.Items.end() && "a collider is listed in each cell of its rectangle");
+        return *it;
     }
 
     void Remove(uint32_t id) {
@@ -247,13 +346,12 @@ struct PhysicsWorld::Impl {
                 const int32_t c = FindCell(x, z);
                 assert(c >= 0 && "a collider's cells exist while it is in them");
                 Cell& cell = Cells[static_cast<size_t>(c)];
-                auto it = std::find(cell.Items.begin(), cell.Items.end(), id);
-                assert(it != cell.Items.end() && "a collider is listed in each cell of its rectangle");
-                *it = cell.Items.back();
+                Entry& e = Find(cell, id);
+                e = cell.Items.back();
                 cell.Items.pop_back();
                 // Tighten the cell's height range to what is left.
                 for (size_t i = 0; i < cell.Items.size(); ++i) {
-                    const Aabb& o = Boxes[cell.Items[i]];
+                    const Aabb& o = cell.Items[i].Box;
                     cell.MinY = i == 0 ? o.Min.y : std::min(cell.MinY, o.Min.y);
                     cell.MaxY = i == 0 ? o.Max.y : std::max(cell.MaxY, o.Max.y);
                 }
@@ -274,6 +372,7 @@ struct PhysicsWorld::Impl {
             for (int x = r.X0; x <= r.X1; ++x) {
                 for (int z = r.Z0; z <= r.Z1; ++z) {
                     Cell& cell = Cells[static_cast<size_t>(FindCell(x, z))];
+                    Find(cell, id).Box = b;
                     cell.MinY = std::min(cell.MinY, b.Min.y);
                     cell.MaxY = std::max(cell.MaxY, b.Max.y);
                 }
@@ -299,10 +398,12 @@ struct PhysicsWorld::Impl {
         return MarkStamp;
     }
 
-    // Calls visit(id) once for each collider in the cells under the box, and in the oversized list.
+    // Calls visit(id) once for each collider whose bounds meet the box. A collider in several
+    // cells is taken in the first cell its rectangle shares with the box's.
     template <class Visit>
     void ForEachNear(const Aabb& box, Visit&& visit) {
-        for (uint32_t id : Oversized) visit(id);
+        for (uint32_t id : Oversized)
+            if (Boxes[id].Overlaps(box)) visit(id);
         if (!HasRegion) return;
         const float x0 = std::max(box.Min.x * InvCell, static_cast<float>(Region.X0));
         const float x1 = std::min(box.Max.x * InvCell, static_cast<float>(Region.X1));
@@ -311,31 +412,36 @@ struct PhysicsWorld::Impl {
         if (!(x0 <= x1 + 1.f && z0 <= z1 + 1.f)) return;
         const int ix0 = static_cast<int>(std::floor(x0)), ix1 = std::min(Region.X1, static_cast<int>(std::floor(x1)));
         const int iz0 = static_cast<int>(std::floor(z0)), iz1 = std::min(Region.Z1, static_cast<int>(std::floor(z1)));
-        const uint32_t stamp = NextMark();
         for (int x = ix0; x <= ix1; ++x) {
             for (int z = iz0; z <= iz1; ++z) {
                 const int32_t c = FindCell(x, z);
                 if (c < 0) continue;
                 const Cell& cell = Cells[static_cast<size_t>(c)];
                 if (cell.MaxY < box.Min.y || cell.MinY > box.Max.y) continue;
-                for (uint32_t id : cell.Items) {
-                    if (Marks[id] == stamp) continue;
-                    Marks[id] = stamp;
-                    visit(id);
+                for (const Entry& e : cell.Items) {
+                    if (!e.Box.Overlaps(box)) continue;
+                    if (x != ix0 || z != iz0) {
+                        // The same floors as when it was put in its cells.
+                        const int fx = std::max(ix0, static_cast<int>(std::floor(e.Box.Min.x * InvCell)));
+                        const int fz = std::max(iz0, static_cast<int>(std::floor(e.Box.Min.z * InvCell)));
+                        if (fx != x || fz != z) continue;
+                    }
+                    visit(e.Id);
                 }
             }
         }
     }
 
     // Walks the cells along the ray (x-z traversal of a 3D ray, t in [0, maxT]) in order and
-    // calls visit(id) once per collider met. After each cell, done(t) is asked whether anything
-    // beyond the ray's exit t from that cell still matters.
+    // calls visit(id, t) once per collider whose bounds the ray enters, at t. After each cell,
+    // done(t) is asked whether anything beyond the ray's exit t from that cell still matters.
     template <class Visit, class Done>
     void WalkRay(const Vector3& o, const Vector3& d, float maxT, Visit&& visit, Done&& done) {
         if (!HasRegion) return;
         float t0 = 0.f, t1 = maxT;
         if (!ClipToBox(o, d, RegionBox(), t0, t1)) return;
         const uint32_t stamp = NextMark();
+        const RayBox ray(o, d, maxT);
         const Vector3 start = o + d * t0;
         int ix = std::clamp(static_cast<int>(std::floor(start.x * InvCell)), Region.X0, Region.X1);
         int iz = std::clamp(static_cast<int>(std::floor(start.z * InvCell)), Region.Z0, Region.Z1);
@@ -353,10 +459,11 @@ struct PhysicsWorld::Impl {
                 const Cell& cell = Cells[static_cast<size_t>(c)];
                 const float ya = o.y + d.y * t, yb = o.y + d.y * tEnd;
                 if (std::max(ya, yb) >= cell.MinY - kSlop && std::min(ya, yb) <= cell.MaxY + kSlop) {
-                    for (uint32_t id : cell.Items) {
-                        if (Marks[id] == stamp) continue;
-                        Marks[id] = stamp;
-                        visit(id);
+                    for (const Entry& e : cell.Items) {
+                        float enter;
+                        if (!ray.Hits(e.Box, enter) || Marks[e.Id] == stamp) continue;
+                        Marks[e.Id] = stamp;
+                        visit(e.Id, enter);
                     }
                 }
             }
@@ -374,8 +481,9 @@ struct PhysicsWorld::Impl {
 
     // ---- colliders ----
 
+    // Layers change without notice, so they are read from the object at each query.
     bool LayerIn(uint32_t id, int mask) const {
-        return (static_cast<unsigned>(mask) >> Proxies[id].Object->GetLayer()) & 1u;
+        return (static_cast<unsigned>(mask) >> Objects[id]->GetLayer()) & 1u;
     }
 
     void Queue(uint32_t id) {
@@ -395,23 +503,18 @@ struct PhysicsWorld::Impl {
     void DropTrigger(uint32_t id) {
         auto it = std::find(Triggers.begin(), Triggers.end(), id);
         if (it != Triggers.end()) Triggers.erase(it);
-        Proxies[id].Contacts.clear();
+        Proxies[id].ContactCount = 0;
     }
 
     void Rebuild(uint32_t id) {
         Proxy& p = Proxies[id];
-        const Collider& c = *p.Owner;
-        p.SeenStamp = p.Xform->GetChangeStamp();
-        ShapeParams params;
-        params.Kind = KindOf(c.GetShape());
-        params.Center = c.GetCenter();
-        ReadSize(c, params);
-        Shapes[id] = MakeWorldShape(params, p.Xform->GetLocalToWorldMatrix());
+        Watches[id].Seen = p.Xform->GetChangeStamp();
+        MakeWorldShape(p.Params, p.Xform->GetLocalToWorldMatrix(), Shapes[id]);
         Boxes[id] = Bounds(Shapes[id]);
         if (!p.Trigger) Regrid(id);
     }
 
-    static void ReadSize(const Collider& c, ShapeParams& params);
+    static void ReadParams(const Collider& c, ShapeParams& params);
 
     void Sync() {
         for (size_t i = 0; i < Refresh.size(); ++i) {
@@ -424,9 +527,9 @@ struct PhysicsWorld::Impl {
         const uint64_t clock = Transform::GetLatestChangeStamp();
         if (clock == SeenClock) return;
         SeenClock = clock;
-        for (uint32_t id = 0; id < Proxies.size(); ++id) {
-            const Proxy& p = Proxies[id];
-            if (p.Owner && p.Active && p.Xform->GetChangeStamp() != p.SeenStamp) Rebuild(id);
+        for (uint32_t id = 0; id < Watches.size(); ++id) {
+            const Watch& watch = Watches[id];
+            if (watch.Xform && watch.Xform->GetChangeStamp() != watch.Seen) Rebuild(id);
         }
     }
 
@@ -437,7 +540,9 @@ struct PhysicsWorld::Impl {
 
 // ---- collider bookkeeping ----
 
-void PhysicsWorld::Impl::ReadSize(const Collider& c, ShapeParams& params) {
+void PhysicsWorld::Impl::ReadParams(const Collider& c, ShapeParams& params) {
+    params.Kind = KindOf(c._shape);
+    params.Center = c._center;
     params.Size = c._size;
     params.Radius = c._radius;
     params.Height = c._height;
@@ -456,19 +561,24 @@ uint32_t PhysicsWorld::Impl::Register(Collider& c, PhysicsWorld* world) {
         Shapes.emplace_back();
         Boxes.emplace_back();
         Marks.push_back(0);
+        Watches.emplace_back();
+        Objects.push_back(nullptr);
     }
     Proxy& p = Proxies[id];
     p.Owner = &c;
     p.Object = &c.GetGameObject();
+    Objects[id] = p.Object;
     p.Xform = &c.GetTransform();
-    p.SeenStamp = 0;
+    Watches[id] = Watch{p.Xform, 0};
     ++p.Generation;
     p.ColliderId = c.GetInstanceID();
     p.Active = c.IsActiveAndEnabled();
+    if (!p.Active) Watches[id].Xform = nullptr;
     p.Trigger = c.IsTrigger();
+    ReadParams(c, p.Params);
     p.InGrid = p.Oversized = p.Queued = false;
     p.Fresh = true;
-    p.Contacts.clear();
+    p.ContactCount = 0;
     c._world = world;
     c._proxy = id;
     if (p.Trigger) AddTrigger(id);
@@ -482,11 +592,12 @@ void PhysicsWorld::Impl::Unregister(Collider& c) {
     assert(p.Owner == &c && "a collider's proxy points back at it");
     Remove(id);
     if (p.Trigger) DropTrigger(id);
-    p.Contacts.clear();
+    p.ContactCount = 0;
     p.Owner = nullptr;
     p.Object = nullptr;
     p.Xform = nullptr;
     p.Active = false;
+    Watches[id].Xform = nullptr;
     ++p.Generation;
     FreeSlots.push_back(id);
     c._world = nullptr;
@@ -508,7 +619,8 @@ void PhysicsWorld::ColliderEnabled(Collider& c, bool enabled) {
     const uint32_t id = c._proxy;
     Proxy& p = w.Proxies[id];
     p.Active = enabled;
-    p.Contacts.clear();
+    w.Watches[id].Xform = enabled ? p.Xform : nullptr;
+    p.ContactCount = 0;
     if (enabled) {
         // Taken out of a pool and placed: no sweep from where it was parked.
         p.Fresh = true;
@@ -532,6 +644,7 @@ void PhysicsWorld::ColliderChanged(Collider& c) {
         }
         p.Trigger = c.IsTrigger();
     }
+    Impl::ReadParams(c, p.Params);
     w.Queue(id);
 }
 
@@ -582,17 +695,17 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, Rayc
     float best = maxDistance;
     uint32_t bestId = kNone;
     Vector3 bestNormal(0, 0, 0);
-    auto test = [&](uint32_t id) {
+    auto test = [&](uint32_t id, float boxEnter) {
         float t;
         Vector3 n;
-        if (!RayHit(w.Shapes[id], origin, d, best, t, n)) return;
+        if (boxEnter > best || !RayHit(w.Shapes[id], origin, d, best, t, n)) return;
         if (bestId != kNone && t == best && w.Proxies[id].ColliderId > w.Proxies[bestId].ColliderId) return;
         if (!w.LayerIn(id, layerMask)) return;
         best = t;
         bestId = id;
         bestNormal = n;
     };
-    for (uint32_t id : w.Oversized) test(id);
+    for (uint32_t id : w.Oversized) test(id, 0.f);
     // Colliders met further on are entered beyond the cell's exit, so a hit before it is final.
     w.WalkRay(origin, d, maxDistance, test, [&](float cellExit) { return bestId != kNone && best <= cellExit; });
     if (bestId == kNone) return false;
@@ -616,13 +729,13 @@ int PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction, st
     if (!(len > 0.f) || !std::isfinite(len) || !(maxDistance >= 0.f)) return 0;
     const Vector3 d = direction / len;
     w.Scratch.clear();
-    auto test = [&](uint32_t id) {
+    auto test = [&](uint32_t id, float) {
         float t;
         Vector3 n;
         if (RayHit(w.Shapes[id], origin, d, maxDistance, t, n) && w.LayerIn(id, layerMask))
             w.Scratch.push_back(Found{id, t, w.Proxies[id].ColliderId, n});
     };
-    for (uint32_t id : w.Oversized) test(id);
+    for (uint32_t id : w.Oversized) test(id, 0.f);
     w.WalkRay(origin, d, maxDistance, test, [](float) { return false; });
     std::sort(w.Scratch.begin(), w.Scratch.end(), FoundBefore);
     for (const Found& f : w.Scratch)
@@ -658,7 +771,7 @@ int PhysicsWorld::BoxCastAll(const Vector3& center, const Vector3& halfExtents, 
                glm::max(start.Max, start.Max + d * travel) + Vector3(kSlop)};
     w.Scratch.clear();
     w.ForEachNear(swept, [&](uint32_t id) {
-        if (!w.Boxes[id].Overlaps(swept) || !w.LayerIn(id, layerMask)) return;
+        if (!w.LayerIn(id, layerMask)) return;
         float t;
         Vector3 n;
         if (Sweep(box, d, travel, w.Shapes[id], t, n)) w.Scratch.push_back(Found{id, t, w.Proxies[id].ColliderId, n});
@@ -679,7 +792,7 @@ int PhysicsWorld::OverlapSphere(const Vector3& position, float radius, std::vect
     const Aabb box{position - Vector3(reach), position + Vector3(reach)};
     w.Scratch.clear();
     w.ForEachNear(box, [&](uint32_t id) {
-        if (!w.Boxes[id].Overlaps(box) || !w.LayerIn(id, layerMask)) return;
+        if (!w.LayerIn(id, layerMask)) return;
         const float dist = Distance(w.Shapes[id], position);
         if (dist <= reach) w.Scratch.push_back(Found{id, dist, w.Proxies[id].ColliderId, Vector3(0, 0, 0)});
     });
@@ -693,50 +806,65 @@ void PhysicsWorld::Step() {
     assert(!w.Stepping && "Step is not called from a trigger hook");
     w.Sync();
     w.Events.clear();
+    w.NextContacts.clear();
     for (uint32_t id : w.Triggers) {
         Proxy& p = w.Proxies[id];
+        const uint32_t beforeCount = p.ContactCount;
+        const Contact* before = beforeCount ? w.Contacts.data() + p.ContactBegin : nullptr;
+        p.ContactBegin = static_cast<uint32_t>(w.NextContacts.size());
+        p.ContactCount = 0;
         if (!p.Active) continue;
         const WorldShape& shape = w.Shapes[id];
         const Vector3 from = p.Fresh ? shape.Center : p.PreviousCenter;
         p.PreviousCenter = shape.Center;
         p.Fresh = false;
-        if (shape.Empty) {
-            p.Contacts.clear();
-            continue;
-        }
+        if (shape.Empty) continue;
         const Vector3 delta = shape.Center - from;
         const float len = glm::length(delta);
         const bool moved = len > 0.f && std::isfinite(len);
         const Vector3 d = moved ? delta / len : Vector3(0, 0, 0);
-        WorldShape cast = shape;
-        if (moved) Translate(cast, from - shape.Center);
+        // The trigger where it was: for a sphere only what a sphere uses.
+        WorldShape& cast = w.Cast;
+        if (shape.Kind == ShapeKind::Sphere) {
+            cast.Kind = ShapeKind::Sphere;
+            cast.Empty = false;
+            cast.Center = from;
+            cast.Radius = shape.Radius;
+            cast.Half = Vector3(0, 0, 0);
+        } else {
+            cast = shape;
+            Translate(cast, from - shape.Center);
+        }
         const Aabb& now = w.Boxes[id];
         const Aabb swept{glm::min(now.Min, now.Min - delta) - Vector3(kSlop),
                          glm::max(now.Max, now.Max - delta) + Vector3(kSlop)};
         w.Scratch.clear();
         w.ForEachNear(swept, [&](uint32_t other) {
-            const Proxy& q = w.Proxies[other];
-            if (q.Object == p.Object || !w.Boxes[other].Overlaps(swept)) return;
             float t;
             Vector3 n;
             if (!Sweep(cast, d, moved ? len : 0.f, w.Shapes[other], t, n)) return;
+            const Proxy& q = w.Proxies[other];
+            if (q.Object == p.Object) return;
             // Whether the pair still touches where the trigger stopped.
             float tEnd;
             const bool atEnd = !moved || Sweep(shape, Vector3(0, 0, 0), 0.f, w.Shapes[other], tEnd, n);
             w.Scratch.push_back(Found{other, t, q.ColliderId, n, atEnd});
         });
+        if (w.Scratch.empty()) continue;
         if (w.Scratch.size() > 1) std::sort(w.Scratch.begin(), w.Scratch.end(), FoundBefore);
         // New: touched along the sweep but not touching at the end of the previous step.
         for (const Found& f : w.Scratch) {
             const uint32_t gen = w.Proxies[f.Id].Generation;
-            const bool known = std::any_of(p.Contacts.begin(), p.Contacts.end(),
+            const bool known = std::any_of(before, before + beforeCount,
                                            [&](const Contact& c) { return c.Id == f.Id && c.Generation == gen; });
             if (!known) w.Events.push_back(Event{id, p.Generation, f.Id, gen});
+            if (f.TouchingAtEnd) {
+                w.NextContacts.push_back(Contact{f.Id, gen});
+                ++p.ContactCount;
+            }
         }
-        p.Contacts.clear();
-        for (const Found& f : w.Scratch)
-            if (f.TouchingAtEnd) p.Contacts.push_back(Contact{f.Id, w.Proxies[f.Id].Generation});
     }
+    std::swap(w.Contacts, w.NextContacts);
     w.Deliver();
 }
 

@@ -88,13 +88,16 @@ public:
     void SyncTransforms();
 
     // The trigger step, once per fixed step. Each active trigger is swept from where it was at the
-    // previous step to where it is now (a trigger just activated is tested where it is), against
-    // non-trigger colliders on any layer. Each pair that starts touching sends one
-    // `OnTriggerEnter(other)` to every running component of the trigger's object: triggers in
-    // instance id order, each one's new contacts in order along its sweep, then by id. A pair
-    // that stays in contact sends nothing more; one that separates and touches again sends again.
-    // Colliders on the trigger's own object are ignored. The sweep follows the trigger's centre
-    // in a straight line; a box, prism or capsule trigger keeps its current rotation along it.
+    // previous step to where it is now, against non-trigger colliders on any layer, so a fast
+    // trigger meets whatever lies on its way. A trigger just activated (taken from a pool and
+    // placed) is tested only where it is. Each collider the sweep touches that was not touching
+    // the trigger at the end of the previous step sends one `OnTriggerEnter(other)` to every
+    // running component of the trigger's object: triggers in instance id order, each one's new
+    // contacts in order along its sweep, then by id. A pair still touching sends nothing more;
+    // once a step ends with them apart, touching again sends again. Colliders on the trigger's
+    // own object are ignored. The sweep follows the trigger's centre in a straight line; a box,
+    // prism or capsule trigger keeps its current rotation along it. A trigger moved a long way
+    // without being deactivated sweeps the whole way.
     void Step();
 
 private:

@@ -424,18 +424,31 @@ int Polytope::Edges(Vector3* from, Vector3* to) const {
 // ---- shapes ----
 
 WorldShape MakeWorldShape(const ShapeParams& params, const Matrix4& localToWorld) {
-    const glm::mat3 a(localToWorld);
     WorldShape s;
+    MakeWorldShape(params, localToWorld, s);
+    return s;
+}
+
+void MakeWorldShape(const ShapeParams& params, const Matrix4& localToWorld, WorldShape& s) {
+    const glm::mat3 a(localToWorld);
     s.Kind = params.Kind;
+    s.Empty = false;
+    s.Half = Vector3(0, 0, 0);
     s.Center = a * params.Center + Vector3(localToWorld[3]);
+    if (params.Kind == ShapeKind::Sphere) {
+        const float len2 = std::max({dot(a[0], a[0]), dot(a[1], a[1]), dot(a[2], a[2])});
+        s.Radius = params.Radius * std::sqrt(len2);
+        s.Empty = !Finite(s.Center) || !std::isfinite(s.Radius);
+        return;
+    }
     const float len[3] = {glm::length(a[0]), glm::length(a[1]), glm::length(a[2])};
     if (!Finite(s.Center) || !std::isfinite(len[0] + len[1] + len[2])) {
         s.Empty = true;
-        return s;
+        return;
     }
+    s.Poly = Polytope{};
     switch (params.Kind) {
         case ShapeKind::Sphere:
-            s.Radius = params.Radius * std::max({len[0], len[1], len[2]});
             break;
         case ShapeKind::Capsule: {
             const int ax = params.Axis, o1 = (ax + 1) % 3, o2 = (ax + 2) % 3;
@@ -453,7 +466,7 @@ WorldShape MakeWorldShape(const ShapeParams& params, const Matrix4& localToWorld
                 Vector3 n;
                 if (!UnitCross(p.G[(i + 1) % 3], p.G[(i + 2) % 3], n)) {
                     s.Empty = true;
-                    return s;
+                    return;
                 }
                 p.Slabs[i] = Slab{n, dot(n, s.Center), std::abs(dot(n, p.G[i]))};
             }
@@ -481,7 +494,7 @@ WorldShape MakeWorldShape(const ShapeParams& params, const Matrix4& localToWorld
                 Vector3 n;
                 if (!UnitCross(spans[i][0], spans[i][1], n)) {
                     s.Empty = true;
-                    return s;
+                    return;
                 }
                 p.Slabs[i] = Slab{n, dot(n, s.Center), std::abs(dot(n, onFace[i]))};
                 if (!(p.Slabs[i].W > 0.f)) s.Empty = true;
@@ -489,7 +502,6 @@ WorldShape MakeWorldShape(const ShapeParams& params, const Matrix4& localToWorld
             break;
         }
     }
-    return s;
 }
 
 WorldShape MakeOrientedBox(const Vector3& center, const Quaternion& rotation, const Vector3& halfExtents) {

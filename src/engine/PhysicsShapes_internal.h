@@ -72,6 +72,8 @@ struct ShapeParams {
     int Axis = 1;           // capsule: 0 x, 1 y, 2 z
 };
 
+// Rebuilds `out` in place; a sphere, the shape of every trigger, touches only what it uses.
+void MakeWorldShape(const ShapeParams& params, const Matrix4& localToWorld, WorldShape& out);
 WorldShape MakeWorldShape(const ShapeParams& params, const Matrix4& localToWorld);
 WorldShape MakeOrientedBox(const Vector3& center, const Quaternion& rotation, const Vector3& halfExtents);
 Aabb Bounds(const WorldShape& shape);
