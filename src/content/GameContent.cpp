@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "content/FlowerTemplates.h"
+#include "content/HexTemplates.h"
 #include "content/Tuning.h"
 #include "content/UiBuild.h"
 #include "content/WavFile.h"
@@ -15,6 +17,7 @@
 #include "frame/MenuUI.h"
 #include "frame/PlayUI.h"
 #include "frame/SettingsUI.h"
+#include "hexmap/Hex.h"
 #include "pooling/AudioObj.h"
 #include "tutorial/TutorClicker.h"
 #include "tutorial/TutorMove.h"
@@ -39,6 +42,27 @@ const Color kLeaf{0.36f, 0.72f, 0.30f, 1.f};
 const Color kWhite{1.f, 1.f, 1.f, 1.f};
 const Color kInk{0.20f, 0.14f, 0.06f, 1.f};
 
+// Sits on the level's root. When the level starts it marks out the map's region for the bees, and
+// while no save-file owner is in the scene it shows the level's fresh map itself.
+class LevelStart : public engine::Component {
+public:
+    GameAssets* Assets = nullptr;
+
+    void Awake() override { Assets->MapBounds.Clear(); }
+    void Start() override {
+        engine::Transform* map = FindMapRoot(GetGameObject());
+        if (!map) return;
+        for (int i = 0; i < map->GetChildCount(); ++i)
+            Assets->MapBounds.Encapsulate(map->GetChild(i)->GetPosition());
+        if (Assets->SaveData.MapJson) return;
+        for (int i = 0; i < map->GetChildCount(); ++i)
+            if (auto* hex = map->GetChild(i)->GetGameObject().GetComponent<Hex::Hex>()) {
+                hex->Init();
+                hex->CreateFlower();
+            }
+    }
+};
+
 }  // namespace
 
 GameContent::GameContent() : _assets(std::make_unique<GameAssets>()) {}
@@ -52,8 +76,9 @@ std::filesystem::path GameContent::DefaultContentDir() {
 bool GameContent::Load(const std::filesystem::path& contentDir, const std::string& levelFile, std::string* error) {
     if (!LoadTuning(contentDir / "tuning.json", error)) return false;
     if (!LoadSounds(contentDir / "sounds", error)) return false;
+    if (!LoadLevels(contentDir, levelFile, error)) return false;
     MakeTemplates();
-    return LoadLevels(contentDir, levelFile, error);
+    return true;
 }
 
 bool GameContent::LoadTuning(const std::filesystem::path& file, std::string* error) {
@@ -78,6 +103,15 @@ bool GameContent::LoadTuning(const std::filesystem::path& file, std::string* err
     _tuning.TutorMoveTimeSpeed = t.Float("TutorMove", "_timeSpeed", 0.01f, 60.f);
     _tuning.TutorClickerTimeSpeed = t.Float("TutorClicker", "_timeSpeed", 0.01f, 60.f);
     _tuning.PrivacyAddress = t.String("SettingsUI", "_privacyAddress");
+    _tuning.HexSpeedTime = t.Float("Hex", "_speedTime", 0.01f, 10.f);
+    _tuning.HexRadius = t.Float("Hex", "_radius", 1.5f, 2.4f);
+    _tuning.HexTimeSpeedFlowers = t.Float("Hex", "_timeSpeedFlowers", 0.01f, 10.f);
+    _tuning.HexLayer = t.Int("Hex", "_layerHex", 0, 31);
+    if (!t.HasError() && _tuning.HexLayer == 2) t.Float("Hex", "_layerHex", 0.f, 1.f);  // layer 2 is ignored by rays
+    a.MapData.ClosedHex = t.Color("MapData", "ClosedHex");
+    a.MapData.OpenedHex = t.Color("MapData", "OpenedHex");
+    a.MapData.HexMaterial.SetColor(t.Color("MapData", "HexMaterial"));
+    _flowerTuning = std::make_unique<FlowerTuning>(ReadFlowerTuning(t));
     if (t.HasError()) {
         if (error) *error = t.GetError();
         return false;
@@ -119,18 +153,61 @@ void GameContent::MakeTemplates() {
     }));
     factory->_audioObj = _templates.back().get();
     factory->_audioData = &_assets->AudioData;
+
+    GameAssets& a = *_assets;
+    FlowerAssets flowerAssets;
+    flowerAssets.PoolObject = factory;
+    flowerAssets.CoinData = &a.CoinData;
+    flowerAssets.PriceData = &a.PriceData;
+    flowerAssets.UpgradeData = &a.UpgradeData;
+    flowerAssets.TutorData = &a.TutorData;
+    flowerAssets.SaveData = &a.SaveData;
+    flowerAssets.UiData = &a.UiData;
+    flowerAssets.MapBounds = &a.MapBounds;
+    _flowerTemplates = std::make_unique<FlowerTemplates>(flowerAssets, *_flowerTuning);
+    _flowerTemplates->WireFactory(*factory);
+
+    HexTileSetup tile;
+    tile.PoolObject = factory;
+    tile.PriceData = &a.PriceData;
+    tile.CoinData = &a.CoinData;
+    tile.MapData = &a.MapData;
+    tile.SaveData = &a.SaveData;
+    tile.SpeedTime = _tuning.HexSpeedTime;
+    tile.Radius = _tuning.HexRadius;
+    tile.TimeSpeedFlowers = _tuning.HexTimeSpeedFlowers;
+    tile.LayerHex = _tuning.HexLayer;
+    tile.LabelEuler = _level.CameraRotation;
+    _hexTile = MakeHexTileTemplate(tile);
+    a.MapData.Hex = _hexTile.get();
+    a.MapData.Flower = &_flowerTemplates->GetFlower();
+    a.MapData.Hive = &_flowerTemplates->GetHive();
+    factory->_hex = _hexTile.get();
+
+    // The level: its tiles from the level file, played as the only level, or in test mode when
+    // it came from --level.
+    _templates.push_back(std::make_unique<engine::Template>(BuildLevelTemplate(_level, *_hexTile)));
+    const engine::Template* tiles = _templates.back().get();
+    _templates.push_back(std::make_unique<engine::Template>(tiles->GetName(), [tiles, &a](engine::Scene& scene) {
+        engine::GameObject* root = tiles->Build(scene);
+        root->AddComponent<LevelStart>()->Assets = &a;
+        return root;
+    }));
+    LevelsData& levels = a.LevelsData;
+    levels._allTutorLevels.clear();
+    levels._allLevels = {_templates.back().get()};
+    levels._testLevel = _templates.back().get();
 }
 
-bool GameContent::LoadLevels(const std::filesystem::path&, const std::string&, std::string*) {
-    // A level of an empty map until the tile map lands.
-    _templates.push_back(std::make_unique<engine::Template>("Level", [](engine::Scene& s) {
-        return s.CreateObject("Level");
-    }));
-    LevelsData& levels = _assets->LevelsData;
-    levels._allLevels = {_templates.back().get()};
-    levels._allTutorLevels.clear();
-    levels._isTestMode = false;
-    levels._testLevel = nullptr;
+bool GameContent::LoadLevels(const std::filesystem::path& contentDir, const std::string& levelFile,
+                             std::string* error) {
+    const std::filesystem::path file =
+        levelFile.empty() ? contentDir / "levels" / "meadow.json" : std::filesystem::path(levelFile);
+    if (!LoadLevelFile(file, _level, error)) return false;
+    _assets->LevelsData._isTestMode = !levelFile.empty();
+    // Until the opening flight is flown, the camera waits where the flight would end.
+    _tuning.CameraPosition = _level.FlightTarget;
+    _tuning.CameraEuler = _level.CameraRotation;
     return true;
 }
 

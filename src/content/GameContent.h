@@ -13,7 +13,13 @@
 #include "economy/UpgradeData.h"
 #include "engine/Audio.h"
 #include "engine/Scene.h"
+#include "content/LevelFile.h"
+#include "flowers/MapBounds.h"
 #include "frame/LevelsData.h"
+#include "hexmap/HexData.h"
+#include "hexmap/MapData.h"
+#include "panels/UiData.h"
+#include "persistence/SaveData.h"
 #include "frame/StatusGame.h"
 #include "pooling/AudioData.h"
 #include "pooling/PoolObject.h"
@@ -28,6 +34,10 @@ class Button;
 
 namespace content {
 
+class FlowerTemplates;
+struct FlowerTuning;
+struct HexTileSetup;
+
 // One instance of every data asset.
 struct GameAssets {
     ::PoolObject PoolObject;
@@ -38,6 +48,12 @@ struct GameAssets {
     ::LevelsData LevelsData;
     ::AudioData AudioData;
     Tutor::TutorData TutorData;
+    Map::SaveData SaveData;
+    ::UiData UiData;
+    Hex::MapData MapData;
+    Hex::HexData HexData;
+    // The region the nodes stand in; a bee far outside it is retired.
+    Bees::MapBounds MapBounds;
 };
 
 // Editor-set values of scene components (the data assets keep their own).
@@ -52,6 +68,9 @@ struct SceneTuning {
     engine::Vector3 CameraEuler{60.f, 0.f, 0.f};
     float CameraFieldOfView = 50.f;
     std::string PrivacyAddress;
+    // Tiles: Hex's editor values.
+    float HexSpeedTime = 0.4f, HexRadius = 1.7f, HexTimeSpeedFlowers = 0.4f;
+    int HexLayer = 6;
 };
 
 // What the scene holds that the app and the tests look at.
@@ -84,6 +103,8 @@ public:
     GameAssets& Assets() { return *_assets; }
     const SceneTuning& GetSceneTuning() const { return _tuning; }
     const SceneParts& Parts() const { return _parts; }
+    // The level being played (the shipped one, or --level's).
+    const LevelFile& GetLevel() const { return _level; }
 
     // The shipped content folder: $HEXHIVE_CONTENT, else the one beside the sources.
     static std::filesystem::path DefaultContentDir();
@@ -100,6 +121,10 @@ private:
     SceneParts _parts;
     std::vector<std::shared_ptr<const engine::AudioClip>> _clips;
     std::vector<std::unique_ptr<engine::Template>> _templates;
+    std::unique_ptr<FlowerTuning> _flowerTuning;
+    std::unique_ptr<FlowerTemplates> _flowerTemplates;
+    std::unique_ptr<engine::Template> _hexTile;
+    LevelFile _level;
 };
 
 }  // namespace content
