@@ -17,8 +17,12 @@ namespace {
 constexpr uint32_t kNone = ~0u;
 // A collider spanning more cells than this sits in a short list that every query tests.
 constexpr long long kMaxCellsPerCollider = 1024;
-// Cell coordinates stay well inside int range; anything beyond goes to that list too.
-constexpr float kMaxCellCoord = 1e9f;
+// The cell table covers at most this many cells (a thousand by a thousand); a collider far
+// outside the others, which would stretch it further, goes to that list too. This also bounds
+// the walk of an unlimited ray.
+constexpr long long kMaxTableCells = 1 << 20;
+// Cell coordinates stay well inside int range.
+constexpr float kMaxCellCoord = 1e8f;
 
 struct CellRect {
     int X0 = 0, Z0 = 0, X1 = -1, Z1 = -1;
@@ -70,10 +74,6 @@ struct Event {
     uint32_t Trigger, TriggerGeneration;
     uint32_t Other, OtherGeneration;
 };
-
-uint64_t CellKey(int x, int z) {
-    return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(z);
-}
 
 bool Finite(const Aabb& b) {
     return std::isfinite(b.Min.x) && std::isfinite(b.Min.y) && std::isfinite(b.Min.z) && std::isfinite(b.Max.x) &&
@@ -175,17 +175,13 @@ struct PhysicsWorld::Impl {
     uint64_t SeenClock = 0;
     bool Stepping = false;
 
-    // The uniform grid over x-z: an open-addressed hash from cell coordinates to cells, and,
-    // while the cells in use span a reasonable area, a dense table of them for quick lookups.
+    // The uniform grid over x-z: a table of cell indices over a rectangle that grows as
+    // colliders come, and the cells that exist.
     std::vector<Cell> Cells;
-    std::vector<uint64_t> CellKeys;  // the coordinates of each cell
-    std::vector<uint64_t> Keys;
-    std::vector<int32_t> Slots;  // -1: empty
-    size_t HashMask = 0;
-    std::vector<int32_t> Dense;  // -1: no cell
-    CellRect DenseRect;
-    int DenseWidth = 0;
-    bool DenseOff = false;  // the cells spread too far: the hash alone
+    std::vector<std::pair<int, int>> CellCoords;
+    std::vector<int32_t> Table;  // -1: no cell
+    CellRect TableRect;
+    int TableWidth = 0;
     // Bounds of every cell that ever held a collider (never shrinks).
     bool HasRegion = false;
     CellRect Region;
@@ -200,79 +196,43 @@ struct PhysicsWorld::Impl {
 
     // ---- grid ----
 
-    static size_t Hash(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 20); }
+    static bool Inside(const CellRect& outer, const CellRect& r) {
+        return r.X0 >= outer.X0 && r.X1 <= outer.X1 && r.Z0 >= outer.Z0 && r.Z1 <= outer.Z1;
+    }
+    static long long Area(const CellRect& r) {
+        return (static_cast<long long>(r.X1) - r.X0 + 1) * (static_cast<long long>(r.Z1) - r.Z0 + 1);
+    }
+
+    int32_t& Slot(int x, int z) {
+        return Table[static_cast<size_t>(z - TableRect.Z0) * TableWidth + static_cast<size_t>(x - TableRect.X0)];
+    }
 
     int32_t FindCell(int x, int z) const {
-        if (!DenseOff) {
-            if (x < DenseRect.X0 || x > DenseRect.X1 || z < DenseRect.Z0 || z > DenseRect.Z1) return -1;
-            return Dense[static_cast<size_t>(z - DenseRect.Z0) * DenseWidth + static_cast<size_t>(x - DenseRect.X0)];
-        }
-        return HashFind(x, z);
+        if (x < TableRect.X0 || x > TableRect.X1 || z < TableRect.Z0 || z > TableRect.Z1) return -1;
+        return Table[static_cast<size_t>(z - TableRect.Z0) * TableWidth + static_cast<size_t>(x - TableRect.X0)];
     }
 
-    int32_t HashFind(int x, int z) const {
-        if (Slots.empty()) return -1;
-        const uint64_t key = CellKey(x, z);
-        for (size_t i = Hash(key) & HashMask;; i = (i + 1) & HashMask) {
-            const int32_t s = Slots[i];
-            if (s < 0) return -1;
-            if (Keys[i] == key) return s;
-        }
-    }
-
-    int32_t AddCell(int x, int z) {
-        if ((Cells.size() + 1) * 2 > Slots.size()) {
-            const size_t capacity = std::max<size_t>(1024, Slots.size() * 2);
-            Keys.assign(capacity, 0);
-            Slots.assign(capacity, -1);
-            HashMask = capacity - 1;
-            for (size_t c = 0; c < Cells.size(); ++c) Place(CellKeys[c], static_cast<int32_t>(c));
-        }
-        const int32_t index = static_cast<int32_t>(Cells.size());
-        Cells.emplace_back();
-        CellKeys.push_back(CellKey(x, z));
-        Place(CellKeys.back(), index);
-        if (!DenseOff) {
-            if (x < DenseRect.X0 || x > DenseRect.X1 || z < DenseRect.Z0 || z > DenseRect.Z1)
-                GrowDense(x, z);
-            else
-                Dense[static_cast<size_t>(z - DenseRect.Z0) * DenseWidth + static_cast<size_t>(x - DenseRect.X0)] = index;
-        }
-        return index;
-    }
-
-    // Widens the dense table to take in cell (x, z), with room to spare on the sides that grew,
-    // so a map built cell by cell rebuilds it only a few times.
-    void GrowDense(int x, int z) {
-        constexpr long long kMaxDenseCells = 1 << 22;
-        CellRect r = DenseRect;
-        if (Dense.empty()) r = CellRect{x, z, x, z};
-        const int w = r.X1 - r.X0 + 1, h = r.Z1 - r.Z0 + 1;
-        if (x < r.X0) r.X0 = x - std::max(8, w / 2);
-        if (x > r.X1) r.X1 = x + std::max(8, w / 2);
-        if (z < r.Z0) r.Z0 = z - std::max(8, h / 2);
-        if (z > r.Z1) r.Z1 = z + std::max(8, h / 2);
-        const long long area = (static_cast<long long>(r.X1) - r.X0 + 1) * (static_cast<long long>(r.Z1) - r.Z0 + 1);
-        if (area > kMaxDenseCells) {
-            DenseOff = true;
-            std::vector<int32_t>().swap(Dense);
-            return;
-        }
-        DenseRect = r;
-        DenseWidth = r.X1 - r.X0 + 1;
-        Dense.assign(static_cast<size_t>(area), -1);
-        for (size_t c = 0; c < CellKeys.size(); ++c) {
-            const int cx = static_cast<int>(static_cast<uint32_t>(CellKeys[c] >> 32));
-            const int cz = static_cast<int>(static_cast<uint32_t>(CellKeys[c]));
-            Dense[static_cast<size_t>(cz - r.Z0) * DenseWidth + static_cast<size_t>(cx - r.X0)] = static_cast<int32_t>(c);
-        }
-    }
-
-    void Place(uint64_t key, int32_t index) {
-        size_t i = Hash(key) & HashMask;
-        while (Slots[i] >= 0) i = (i + 1) & HashMask;
-        Keys[i] = key;
-        Slots[i] = index;
+    // Makes the table cover r, with room to spare on the sides that grow so a map built tile by
+    // tile rebuilds it only a few times; false if that would make it too big.
+    bool Cover(const CellRect& r) {
+        if (!Table.empty() && Inside(TableRect, r)) return true;
+        CellRect exact = r;
+        if (!Table.empty())
+            exact = CellRect{std::min(TableRect.X0, r.X0), std::min(TableRect.Z0, r.Z0), std::max(TableRect.X1, r.X1),
+                             std::max(TableRect.Z1, r.Z1)};
+        if (Area(exact) > kMaxTableCells) return false;
+        CellRect roomy = exact;
+        const int w = exact.X1 - exact.X0 + 1, h = exact.Z1 - exact.Z0 + 1;
+        if (Table.empty() || r.X0 < TableRect.X0) roomy.X0 -= std::max(8, w / 2);
+        if (Table.empty() || r.X1 > TableRect.X1) roomy.X1 += std::max(8, w / 2);
+        if (Table.empty() || r.Z0 < TableRect.Z0) roomy.Z0 -= std::max(8, h / 2);
+        if (Table.empty() || r.Z1 > TableRect.Z1) roomy.Z1 += std::max(8, h / 2);
+        TableRect = Area(roomy) <= kMaxTableCells ? roomy : exact;
+        TableWidth = TableRect.X1 - TableRect.X0 + 1;
+        Table.assign(static_cast<size_t>(Area(TableRect)), -1);
+        for (size_t c = 0; c < CellCoords.size(); ++c)
+            Slot(CellCoords[c].first, CellCoords[c].second) = static_cast<int32_t>(c);
+        return true;
     }
 
     bool RectOf(const Aabb& b, CellRect& r) const {
@@ -291,7 +251,7 @@ struct PhysicsWorld::Impl {
         const Aabb& b = Boxes[id];
         p.InGrid = true;
         CellRect r;
-        if (!RectOf(b, r)) {
+        if (!RectOf(b, r) || !Cover(r)) {
             p.Oversized = true;
             Oversized.push_back(id);
             return;
@@ -299,9 +259,13 @@ struct PhysicsWorld::Impl {
         p.Rect = r;
         for (int x = r.X0; x <= r.X1; ++x) {
             for (int z = r.Z0; z <= r.Z1; ++z) {
-                int32_t c = FindCell(x, z);
-                if (c < 0) c = AddCell(x, z);
-                Cell& cell = Cells[static_cast<size_t>(c)];
+                int32_t& slot = Slot(x, z);
+                if (slot < 0) {
+                    slot = static_cast<int32_t>(Cells.size());
+                    Cells.emplace_back();
+                    CellCoords.emplace_back(x, z);
+                }
+                Cell& cell = Cells[static_cast<size_t>(slot)];
                 if (cell.Items.empty()) {
                     cell.MinY = b.Min.y;
                     cell.MaxY = b.Max.y;

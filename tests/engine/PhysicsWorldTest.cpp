@@ -101,18 +101,25 @@ TEST_F(WorldLife, HugeAndFarAwayCollidersAreFoundToo) {
     PhysicsWorld physics(scene, 1.f);
     // Far too big for the grid cells: kept aside and tested by every query.
     auto* ground = Put<BoxCollider>(Vector3(0, -1, 0), Vector3(4000, 1, 4000));
+    // A million cells away from the rest of the map.
+    auto* near = Put<SphereCollider>(Vector3(0, 0, 0), 0.5f);
     auto* far = Put<SphereCollider>(Vector3(1e6f, 0, -1e6f), 1.f);
+    EXPECT_EQ(Down(physics, 0), near);
     EXPECT_EQ(Down(physics, 1500), ground);
     RaycastHit hit;
     ASSERT_TRUE(physics.Raycast(Vector3(1e6f, 10, -1e6f), Vector3(0, -1, 0), hit));
     EXPECT_EQ(hit.Collider, far);
-    // An unlimited ray toward it crosses a million empty cells' worth of space.
-    ASSERT_TRUE(physics.Raycast(Vector3(0, 0, 0), Vector3(1, 0, -1), hit));
+    // An unlimited ray at its centre, from above the near one.
+    const Vector3 toFar(1e6f, -3.f, -1e6f);
+    ASSERT_TRUE(physics.Raycast(Vector3(0, 3, 0), toFar, hit));
     EXPECT_EQ(hit.Collider, far);
+    EXPECT_NEAR(hit.Distance, glm::length(toFar) - 1.f, 1.f);
     std::vector<RaycastHit> hits;
-    EXPECT_EQ(physics.BoxCastAll(Vector3(0, 3, 0), Vector3(0.5f), Vector3(0, -1, 0), hits), 1);
-    EXPECT_EQ(hits[0].Collider, ground);
-    EXPECT_NEAR(hits[0].Distance, 3.f, 1e-4f);  // from 2.5 down to the top at -0.5
+    ASSERT_EQ(physics.BoxCastAll(Vector3(0, 3, 0), Vector3(0.5f), Vector3(0, -1, 0), hits), 2);
+    EXPECT_EQ(hits[0].Collider, near);
+    EXPECT_NEAR(hits[0].Distance, 2.f, 1e-4f);  // from 2.5 down to the top of the near one
+    EXPECT_EQ(hits[1].Collider, ground);
+    EXPECT_NEAR(hits[1].Distance, 3.f, 1e-4f);  // and to the ground's top at -0.5
     std::vector<Collider*> found;
     EXPECT_EQ(physics.OverlapSphere(Vector3(1e6f, 0, -1e6f), 0.5f, found), 1);
 }
