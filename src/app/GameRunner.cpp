@@ -11,7 +11,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/Autoplay.h"
 #include "content/GameContent.h"
+#include "content/HexTemplates.h"
+#include "engine/Camera.h"
+#include "engine/Input.h"
+#include "engine/InputScript.h"
+#include "engine/PrefsStore.h"
+#include "effects/IncomeUI.h"
+#include "flowers/Flower.h"
+#include "hexmap/Hex.h"
 #include "engine/Application.h"
 #include "engine/DataFolder.h"
 #include "engine/Engine.h"
@@ -39,6 +48,36 @@ bool WriteReport(const std::string& path, const nlohmann::json& report) {
         return false;
     }
     return true;
+}
+
+// The state of the map for the report: the tiles, the nodes and their connections, and the
+// factory's records of the bees it sent and the income icons (one per paid bee) it raised.
+void AddGameFigures(content::GameContent& game, engine::Engine& engine, nlohmann::json& report) {
+    content::GameAssets& a = game.Assets();
+    int opened = 0, waiting = 0;
+    if (engine::GameObject* level = a.LevelsData.GetBuiltLevel())
+        if (engine::Transform* map = content::FindMapRoot(*level))
+            for (int i = 0; i < map->GetChildCount(); ++i)
+                if (auto* hex = map->GetChild(i)->GetGameObject().GetComponent<Hex::Hex>()) {
+                    opened += hex->IsOpened();
+                    waiting += hex->IsWait() && !hex->IsOpened();
+                }
+    int nodes = 0;
+    size_t links = 0;
+    for (engine::GameObject* go : a.PoolObject.GetAllFlowers())
+        if (auto* f = go->GetComponent<Flowers::Flower>(); f && go->IsActiveInHierarchy()) {
+            ++nodes;
+            links += f->GetAllConnectedFlowers().size();
+        }
+    int paid = 0;
+    for (engine::GameObject* go : a.PoolObject.GetAllExtensions()) paid += go->GetComponent<Extension::IncomeUI>() != nullptr;
+    report["hexCounter"] = engine.Prefs().GetInt("PriceHexLvl", 1);
+    report["tilesOpened"] = opened;
+    report["tilesWaiting"] = waiting;
+    report["nodes"] = nodes;
+    report["connections"] = links / 2;
+    report["beesSpawned"] = a.PoolObject.GetAllBees().size();
+    report["beesPaid"] = paid;
 }
 
 // When a run ends: after a frame count, a game-time length, or (neither given) a headless run's
@@ -101,6 +140,29 @@ int RunGame(const AppOptions& options) {
         if (windowed) window.Attach(engine);
         game.BuildScene(engine);
 
+        // A script replays its input through the same path as the devices; tile targets are
+        // projected through the camera at the moment they are played.
+        engine::InputScript script;
+        if (!options.Script.empty()) {
+            if (!script.LoadFromFile(options.Script, &error)) {
+                std::fprintf(stderr, "hexhive: %s\n", error.c_str());
+                return 2;
+            }
+            script.SetScreenHeight(static_cast<float>(options.Height));
+            script.SetTileResolver([&engine](int q, int r) -> std::optional<engine::Vector2> {
+                engine::Camera* camera = engine.GetMainCamera();
+                if (!camera) return std::nullopt;
+                const engine::Vector3 p = camera->WorldToScreenPoint(content::AxialToWorld({q, r}));
+                if (p.z <= 0) return std::nullopt;
+                return engine::Vector2(p.x, p.y);
+            });
+            engine.SetInputFeeder([&script, &engine](double t) { script.Update(t, engine.GetInput()); });
+        }
+        // The demo player: asked for, or a headless run given no length and no script.
+        const bool autoplay = options.Autoplay || (!windowed && !options.Frames && !options.Seconds && options.Script.empty());
+        std::unique_ptr<Autoplay> player;
+        if (autoplay) player = std::make_unique<Autoplay>(game, engine, !windowed || options.Autoplay);
+
         std::signal(SIGINT, OnSignal);
         std::signal(SIGTERM, OnSignal);
 
@@ -129,6 +191,7 @@ int RunGame(const AppOptions& options) {
             const auto t1 = std::chrono::steady_clock::now();
             if (frameMs.size() < 1000000) frameMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
             ++frames;
+            if (player) player->Step();
             if (!windowed && options.Realtime)
                 std::this_thread::sleep_until(start + std::chrono::duration<double>(frames * fixedFrame));
         }
@@ -142,6 +205,7 @@ int RunGame(const AppOptions& options) {
         if (!options.Report.empty()) {
             nlohmann::json report;
             report["coins"] = game.Assets().CoinData.GetCoin();
+            AddGameFigures(game, engine, report);
             report["gameSeconds"] = engine.GetTime().GameTime;
             report["frames"] = frames;
             report["frameMsP50"] = Percentile(frameMs, 0.5);
