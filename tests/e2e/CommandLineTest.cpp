@@ -79,3 +79,30 @@ TEST(WholeProgram, BadTuningExitsWithStatusTwoNamingTheFileAndTheKey) {
         EXPECT_EQ(std::count(run.Stderr.begin(), run.Stderr.end(), '\n'), 1) << run.Stderr;
     }
 }
+
+TEST(WholeProgram, ALevelFilePlaysInTestModeAndABrokenOneExitsWithStatusTwo) {
+    harness::TempFolder data;
+    const std::string d = data.Path().string();
+    const std::string report = d + "/report.json";
+    auto run = RunHexhive("--headless --level '" + std::string(HEXHIVE_SOURCE_DIR) +
+                          "/content/levels/meadow.json' --frames 60 --data-dir '" + d + "' --report '" + report + "'");
+    ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
+    EXPECT_EQ(e2e::ReadJson(report)["tilesOpened"], 3);  // the hive and its two flowers
+
+    std::ofstream(d + "/broken.json") << R"({"name": "Broken", "tiles": "none"})";
+    run = RunHexhive("--headless --level '" + d + "/broken.json' --frames 5 --data-dir '" + d + "'");
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_NE(run.Stderr.find("broken.json"), std::string::npos) << run.Stderr;
+}
+
+TEST(WholeProgram, TheAutoplayDemoConnectsNodesAndEarns) {
+    harness::TempFolder data;
+    const std::string d = data.Path().string();
+    const std::string report = d + "/report.json";
+    auto run = RunHexhive("--headless --autoplay --seconds 40 --seed 11 --data-dir '" + d + "' --report '" + report + "'");
+    ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
+    const nlohmann::json r = e2e::ReadJson(report);
+    EXPECT_GE(r["connections"].get<int>(), 2);
+    EXPECT_GT(r["beesPaid"].get<int>(), 10);
+    EXPECT_LE(r["beesPaid"].get<int>(), r["beesSpawned"].get<int>());
+}
