@@ -28,7 +28,7 @@ constexpr float kBeeRadius = 0.3f, kBeeSpeed = 3.f, kFixedStep = 0.02f;
 // Camera rays are unlimited for us; Bullet needs an end point, this far is past the map.
 constexpr float kLongRay = 100.f;
 
-struct RaySpec {
+struct BenchRay {
     Vector3 Origin, Direction;
     float Length;  // 0: unlimited
 };
@@ -36,7 +36,7 @@ struct RaySpec {
 struct Map {
     std::vector<Vector3> Tiles;
     std::vector<Vector3> Nodes;
-    std::vector<RaySpec> Rays;
+    std::vector<BenchRay> Rays;
 };
 
 const Map& TheMap() {
@@ -58,7 +58,7 @@ const Map& TheMap() {
         for (int i = 0; i < kNodes; ++i) m.Nodes.push_back(open[static_cast<size_t>(i)] + Vector3(0, kNodeHeight, 0));
         const float sizeX = across * kMapSide, sizeZ = 1.5f * kTileRadius * kMapSide;
         for (int i = 0; i < kRays; ++i) {
-            RaySpec ray;
+            BenchRay ray;
             const float kind = unit(rng);
             if (kind < 0.5f) {
                 // The camera looks down from 20 up and 10 back at a point of the map.
@@ -145,7 +145,7 @@ void BM_RayClosest(benchmark::State& state) {
     long hits = 0;
     for (auto _ : state) {
         hits = 0;
-        for (const RaySpec& r : map.Rays) {
+        for (const BenchRay& r : map.Rays) {
             RaycastHit hit;
             hits += world.physics.Raycast(r.Origin, r.Direction, hit, r.Length > 0.f ? r.Length : Unlimited);
             benchmark::DoNotOptimize(hit);
@@ -230,7 +230,7 @@ void BM_RayClosestBullet(benchmark::State& state) {
     long hits = 0;
     for (auto _ : state) {
         hits = 0;
-        for (const RaySpec& r : map.Rays) {
+        for (const BenchRay& r : map.Rays) {
             const btVector3 from = Bt(r.Origin);
             const btVector3 to = Bt(r.Origin + r.Direction * (r.Length > 0.f ? r.Length : kLongRay));
             btCollisionWorld::ClosestRayResultCallback closest(from, to);
