@@ -1,0 +1,81 @@
+#include "persistence/HexSave.h"
+
+#include <algorithm>
+
+#include "engine/Application.h"
+#include "engine/Engine.h"
+#include "hexmap/Hex.h"
+#include "persistence/MapJSON.h"
+#include "persistence/SaveData.h"
+
+namespace Map {
+
+void HexSave::Awake() {
+    if (_saveData) _saveData->HexSave = this;
+}
+
+void HexSave::Remember(Seen& seen) {
+    if (!seen.Hex) return;
+    seen.IsOpen = seen.Hex->IsOpened();
+    seen.IsWait = seen.Hex->IsWait();
+    seen.Price = seen.Hex->GetPrice();
+}
+
+void HexSave::AddHex(engine::GameObject* hex) {
+    if (!hex || std::find(_allObjs.begin(), _allObjs.end(), hex) != _allObjs.end()) return;
+    _allObjs.push_back(hex);
+    Seen seen;
+    seen.Hex = hex->GetComponent<Hex::Hex>();
+    Remember(seen);
+    _seen.push_back(seen);
+}
+
+// A scan of plain fields, with no allocation: cheap beside the frame even on a large map.
+void HexSave::LateUpdate() {
+    for (const Seen& seen : _seen) {
+        if (!seen.Hex) continue;
+        if (seen.Hex->IsOpened() != seen.IsOpen || seen.Hex->IsWait() != seen.IsWait ||
+            seen.Hex->GetPrice() != seen.Price) {
+            SaveHexes();
+            return;
+        }
+    }
+}
+
+void HexSave::OnApplicationQuit() { SaveHexes(); }
+
+void HexSave::OnApplicationFocus(bool focus) {
+    if (!focus && engine::Engine::Current().App().IsAndroid()) SaveHexes();
+}
+
+void HexSave::SaveHexes() {
+    _allHexes.clear();
+    for (size_t i = 0; i < _allObjs.size(); ++i) {
+        // A registered object that no longer carries a tile is skipped.
+        Hex::Hex* hex = _allObjs[i]->GetComponent<Hex::Hex>();
+        _seen[i].Hex = hex;
+        Remember(_seen[i]);
+        if (!hex || (!hex->IsOpened() && !hex->IsWait())) continue;
+        HexJSON record;
+        record.Position = _allObjs[i]->GetTransform().GetPosition();
+        record.IsOpen = hex->IsOpened();
+        record.IsWait = hex->IsWait();
+        record.Price = hex->GetPrice();
+        _allHexes.push_back(record);
+    }
+    if (_mapJson) _mapJson->Save(_allHexes);
+}
+
+void HexSave::InitManual() {
+    if (!_parentHexes) return;
+    for (int i = 0; i < _parentHexes->GetChildCount(); ++i) {
+        engine::GameObject& child = _parentHexes->GetChild(i)->GetGameObject();
+        AddHex(&child);
+        if (Hex::Hex* hex = child.GetComponent<Hex::Hex>()) {
+            hex->Init();
+            hex->CreateFlower();
+        }
+    }
+}
+
+}  // namespace Map

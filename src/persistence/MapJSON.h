@@ -1,0 +1,98 @@
+#pragma once
+// The owner of the save file "SaveFile.es3" and its two lists, "hexes" and "flowers". When the
+// level is created it rebuilds the saved map (tiles, then nodes with their levels, then 0.25 s
+// later their connections) or, with nothing saved, lets the level template's map stand. After
+// that it writes what the two collectors hand it: the tile list at once, the flower list after a
+// 0.25 s wait that collapses quick requests into one, on a worker that sleeps 1000 ms first.
+//
+// A file that cannot be used (unreadable, a list missing or of the wrong shape, a number that is
+// not finite) is kept aside by the save store with a one-line message, and the fresh map is used.
+// Quitting writes a flower list still in its wait at once, after any write already under way.
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/Routine.h"
+#include "engine/Scene.h"
+#include "engine/Tween.h"
+#include "persistence/FlowerJSON.h"
+#include "persistence/HexJSON.h"
+
+class PoolObject;
+
+namespace Flowers {
+class Flower;
+}
+
+namespace Map {
+
+class FlowerSave;
+class HexSave;
+class SaveData;
+
+class MapJSON : public engine::Component {
+public:
+    // Set in the editor.
+    PoolObject* _poolObject = nullptr;
+    SaveData* _saveData = nullptr;
+    // The level's map root, the parent of all tiles.
+    engine::GameObject* _map = nullptr;
+    HexSave* _hexSave = nullptr;
+    FlowerSave* _flowerSave = nullptr;
+    // How long the worker sleeps before it writes a flower list. When background jobs run in
+    // place (deterministic runs) the same wait is counted on the frame clock instead.
+    int _writeDelayMilliseconds = 1000;
+
+    // Fills the locator, hides the map and restores it from the save file.
+    void Awake() override;
+    void OnApplicationQuit() override;
+    void OnDestroy() override;
+
+    // Writes the tile list now, on the main thread.
+    void Save(const std::vector<HexJSON>& allHexes);
+    // Asks for a delayed background write of the flower list; a request within 0.25 s of the last
+    // one replaces it. The list belongs to the write from here on.
+    void Save(std::vector<FlowerJSON> allFlowers);
+    // A delayed flower write is waiting or has been started less than a second ago.
+    bool IsSaving() const { return _isSaving; }
+
+private:
+    struct DelayedWrite {
+        engine::TweenHandle Call;
+        std::shared_ptr<const std::vector<FlowerJSON>> List;
+    };
+
+    void Save();
+    engine::Routine WaitSaving(std::vector<FlowerJSON> allFlowers);
+    void Test(std::shared_ptr<const std::vector<FlowerJSON>> allFlowers);
+    void Load();
+    // Both lists of the file as records; false with the reason when either cannot be used.
+    bool ReadFile(std::string* why);
+    void InitHexes();
+    void InitFlowers();
+    void ConnectRestored();
+    void FlushFlowers();
+
+    std::string _nameHex = "hexes";
+    std::string _nameFile = "SaveFile.es3";
+    std::string _nameFlowers = "flowers";
+    static inline const std::string _nameHexStatic = "hexes";
+    static inline const std::string _nameFlowersStatic = "flowers";
+    std::vector<HexJSON> _allHexDatas;
+    std::vector<FlowerJSON> _allFlowersDatas;
+    bool _isSaving = false;
+
+    // The file's flower list as read at load, until the restore takes it.
+    std::vector<FlowerJSON> _loadedFlowers;
+    // Restored nodes with the index of the record each was made from.
+    std::vector<std::pair<Flowers::Flower*, size_t>> _restored;
+    engine::TweenHandle _connectCall;
+    // The list in its 0.25 s wait, not yet handed to a write.
+    std::shared_ptr<const std::vector<FlowerJSON>> _pendingFlowers;
+    // Writes started while jobs run in place, still in their wait.
+    std::vector<DelayedWrite> _delayedWrites;
+};
+
+}  // namespace Map

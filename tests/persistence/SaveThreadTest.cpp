@@ -1,0 +1,74 @@
+// The flower write on the real worker thread, beside tile writes on the main thread. Run under
+// ThreadSanitizer by CI (the tsan pass picks tests named *Thread*).
+
+#include "engine/Scheduler.h"
+#include "persistence/SaveFixture.h"
+
+namespace savetest {
+namespace {
+
+class SaveThreadTest : public SaveFixture {
+protected:
+    SaveThreadTest() { threadedJobs = true; }
+
+    static std::vector<Map::FlowerJSON> Flowers(int round) {
+        std::vector<Map::FlowerJSON> list(3);
+        for (int i = 0; i < 3; ++i) {
+            list[static_cast<size_t>(i)].Position = Vector3(static_cast<float>(round), static_cast<float>(i), 0.f);
+            list[static_cast<size_t>(i)].Level = round;
+            list[static_cast<size_t>(i)].AllConnects = {Vector3(static_cast<float>(i), 0.f, 0.f)};
+        }
+        return list;
+    }
+    static std::vector<Map::HexJSON> Hexes(int stamp) {
+        std::vector<Map::HexJSON> list(2);
+        list[0].Position = Vector3(static_cast<float>(stamp), 0.f, 0.f);
+        list[0].IsOpen = true;
+        list[1].Price = static_cast<float>(stamp);
+        list[1].IsWait = true;
+        return list;
+    }
+};
+
+// Every round asks for a flower list and keeps writing tile lists on the main thread while the
+// worker writes it; after each round the file holds the latest list of each key.
+TEST_F(SaveThreadTest, WorkerFlowerWritesBesideMainThreadTileWritesKeepTheLatestOfEach) {
+    writeDelayMilliseconds = 1;
+    Start();
+    Seconds(3.);
+    Engine().Jobs().WaitAll();
+    int stamp = 0;
+    for (int round = 1; round <= 60; ++round) {
+        mapJson->Save(Flowers(round));
+        // 0.25 s of frames hands the list to the worker; the tile writes go on around it.
+        for (int frame = 0; frame < 20; ++frame) {
+            mapJson->Save(Hexes(++stamp));
+            Frames(1);
+        }
+        Engine().Jobs().WaitAll();
+        const json save = ReadSave();
+        ASSERT_EQ(save["flowers"].size(), 3u) << "round " << round;
+        EXPECT_EQ(save["flowers"][2]["Level"], round) << "round " << round;
+        ASSERT_EQ(save["hexes"].size(), 2u);
+        EXPECT_FLOAT_EQ(save["hexes"][1]["Price"].get<float>(), static_cast<float>(stamp)) << "round " << round;
+    }
+}
+
+// With the game's own 1000 ms sleep: the list is not in the file while the worker sleeps, and a
+// quit waits for it.
+TEST_F(SaveThreadTest, QuitWaitsForAWriteUnderWay) {
+    Start();
+    Seconds(3.);
+    Engine().Jobs().WaitAll();
+    SaveWrites writes(Dir());
+    mapJson->Save(Flowers(9));
+    Seconds(0.3);
+    ASSERT_GT(Engine().Jobs().GetPendingCount(), 0);
+    EXPECT_NE(ReadSave()["flowers"].size(), 3u);
+    Quit();
+    EXPECT_EQ(writes.Take(), 2);  // the tile list written at quit, and the flower list
+    EXPECT_EQ(ReadSave()["flowers"][0]["Level"], 9);
+}
+
+}  // namespace
+}  // namespace savetest
