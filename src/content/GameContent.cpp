@@ -18,6 +18,9 @@
 #include "frame/PlayUI.h"
 #include "frame/SettingsUI.h"
 #include "hexmap/Hex.h"
+#include "persistence/FlowerSave.h"
+#include "persistence/HexSave.h"
+#include "persistence/MapJSON.h"
 #include "pooling/AudioObj.h"
 #include "tutorial/TutorClicker.h"
 #include "tutorial/TutorMove.h"
@@ -191,6 +194,23 @@ void GameContent::MakeTemplates() {
     _templates.push_back(std::make_unique<engine::Template>(tiles->GetName(), [tiles, &a](engine::Scene& scene) {
         engine::GameObject* root = tiles->Build(scene);
         root->AddComponent<LevelStart>()->Assets = &a;
+
+        // The save file: the two collectors, then the map owner, which restores the map (or shows
+        // the fresh one) as it wakes; tiles find the hex collector before their first frame.
+        engine::GameObject* map = &FindMapRoot(*root)->GetGameObject();
+        auto* hexSave = root->AddComponent<Map::HexSave>();
+        auto* flowerSave = root->AddComponent<Map::FlowerSave>();
+        auto* mapJson = root->AddComponent<Map::MapJSON>();
+        hexSave->_saveData = &a.SaveData;
+        hexSave->_mapJson = mapJson;
+        hexSave->_parentHexes = &map->GetTransform();
+        flowerSave->_saveData = &a.SaveData;
+        flowerSave->_mapJson = mapJson;
+        mapJson->_poolObject = &a.PoolObject;
+        mapJson->_saveData = &a.SaveData;
+        mapJson->_map = map;
+        mapJson->_hexSave = hexSave;
+        mapJson->_flowerSave = flowerSave;
         return root;
     }));
     LevelsData& levels = a.LevelsData;
