@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/Scene.h"
+#include "frame/MenuUI.h"
+#include "frame/PlayUI.h"
 #include "frame/StatusGame.h"
 
 namespace {
@@ -82,4 +89,53 @@ TEST_F(StatusGameFixture, ResetEmptiesEveryList) {
     status.ExecuteLose();
     status.ExecuteTurnController();
     EXPECT_TRUE(log.empty());
+}
+
+namespace {
+
+// What the start list sees when the menu runs it.
+struct StartWatcher {
+    engine::GameObject* menu = nullptr;
+    engine::GameObject* play = nullptr;
+    std::vector<std::string> log;
+    void OnStart() {
+        log.push_back(std::string("menu ") + (menu->IsActiveSelf() ? "on" : "off") + ", play " +
+                      (play->IsActiveSelf() ? "on" : "off"));
+    }
+};
+
+}  // namespace
+
+TEST(MenuAndPlayScreens, StartShowsThePlayScreenHidesTheMenuThenRunsTheStartList) {
+    engine::EngineOptions options;
+    options.ThreadedJobs = false;
+    engine::Engine engine(options);
+    engine.MakeCurrent();
+    StatusGame status;
+
+    engine::GameObject* play = engine.GetScene().CreateObject("PlayUI");
+    play->SetActive(false);
+    play->AddComponent<PlayUI>()->_statusGame = &status;
+    engine::GameObject* menu = engine.GetScene().CreateObject("MenuUI");
+    auto* menuUI = menu->AddComponent<MenuUI>();
+    menuUI->_statusGame = &status;
+    menuUI->_playUI = play;
+
+    StartWatcher watcher{menu, play, {}};
+    status.AddActionStart(engine::Callback::Of<&StartWatcher::OnStart>(&watcher));
+    EXPECT_EQ(status.GetLoseCount(), 0u);  // the play screen registers when it wakes
+
+    menuUI->StartGame();
+    EXPECT_TRUE(play->IsActiveSelf());
+    EXPECT_FALSE(menu->IsActiveSelf());
+    EXPECT_EQ(watcher.log, (std::vector<std::string>{"menu off, play on"}));
+    status.ExecuteStart();
+    EXPECT_EQ(watcher.log.size(), 1u);
+
+    // The play screen is on the end lists once; its end action does nothing.
+    EXPECT_EQ(status.GetLoseCount(), 1u);
+    status.ExecuteLose();
+    EXPECT_TRUE(status.IsStopGame());
+    EXPECT_EQ(status.GetLoseCount(), 0u);
+    EXPECT_TRUE(play->IsActiveSelf());
 }
