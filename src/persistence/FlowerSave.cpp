@@ -13,6 +13,10 @@ void FlowerSave::Awake() {
     if (_saveData) _saveData->FlowerSave = this;
 }
 
+void FlowerSave::OnDestroy() {
+    if (_saveData && _saveData->FlowerSave == this) _saveData->FlowerSave = nullptr;
+}
+
 void FlowerSave::AddFlower(engine::GameObject* flower) {
     if (!flower || std::find(_allObjs.begin(), _allObjs.end(), flower) != _allObjs.end()) return;
     _allObjs.push_back(flower);

@@ -26,6 +26,8 @@ public:
     MapJSON* _mapJson = nullptr;
 
     void Awake() override;
+    // Empties the locator, so a later level never reaches a collector that is gone.
+    void OnDestroy() override;
 
     // Registers a node made by the restore, once.
     void AddFlower(engine::GameObject* flower);

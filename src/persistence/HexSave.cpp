@@ -14,6 +14,10 @@ void HexSave::Awake() {
     if (_saveData) _saveData->HexSave = this;
 }
 
+void HexSave::OnDestroy() {
+    if (_saveData && _saveData->HexSave == this) _saveData->HexSave = nullptr;
+}
+
 void HexSave::Remember(Seen& seen) {
     if (!seen.Hex) return;
     seen.IsOpen = seen.Hex->IsOpened();

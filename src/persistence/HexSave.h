@@ -28,6 +28,8 @@ public:
     engine::Transform* _parentHexes = nullptr;
 
     void Awake() override;
+    // Empties the locator, so a later level never reaches a collector that is gone.
+    void OnDestroy() override;
     // Writes the tile list when a registered tile's saved state differs from the one it had when
     // it registered or was last written.
     void LateUpdate() override;

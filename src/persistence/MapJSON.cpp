@@ -66,9 +66,11 @@ void MapJSON::Awake() {
     Load();
 }
 
+// The restore's pending re-link calls back into this component; the locator must not outlive it.
 void MapJSON::OnDestroy() {
     Current().Tweens().Kill(_connectCall);
     _connectCall = {};
+    if (_saveData && _saveData->MapJson == this) _saveData->MapJson = nullptr;
 }
 
 void MapJSON::Load() {
