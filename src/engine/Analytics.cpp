@@ -20,6 +20,8 @@ void Analytics::TutorialStepStarted(const std::string& name) { Report("tutorial_
 
 void Analytics::TutorialStepCompleted(const std::string& name) { Report("tutorial_step_completed", &name); }
 
+void Analytics::TutorialStepCompleted() { Report("tutorial_step_completed", nullptr); }
+
 int Analytics::GetEventCount(std::string_view event) const {
     auto it = _counts.find(event);
     return it == _counts.end() ? 0 : it->second;

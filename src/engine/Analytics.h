@@ -19,6 +19,8 @@ public:
     void GameplayStarted();
     void TutorialStepStarted(const std::string& name);
     void TutorialStepCompleted(const std::string& name);
+    // A completion that names no step (the tutorial's end).
+    void TutorialStepCompleted();
 
     // How many reports of this event ("gameplay_started", "tutorial_step_started",
     // "tutorial_step_completed") were made this run, whether or not they reached the file.

@@ -1,5 +1,7 @@
 #include "frame/LevelsData.h"
 
+#include <algorithm>
+
 #include "engine/Engine.h"
 #include "engine/Random.h"
 #include "frame/LevelData.h"
@@ -15,6 +17,8 @@ void LevelsData::CreateLevel() {
         index = 0;
     } else {
         index = LevelData::GetNumberLevel() - 1;
+        // A hand-edited negative counter would index before the list: it plays the first level.
+        if (index < 0) index = 0;
         if (index >= count) index = engine::Engine::Current().GetRandom().Range(0, count);
     }
     InitLevel(_allLevels[static_cast<size_t>(index)]);
@@ -31,7 +35,8 @@ void LevelsData::GetLevel() {
 }
 
 void LevelsData::GetTutorLvl() {
-    const int n = LevelData::GetNumberLevel();
+    // A hand-edited negative counter counts as a fresh install rather than indexing before the list.
+    const int n = std::max(1, LevelData::GetNumberLevel());
     if (n - 1 < static_cast<int>(_allTutorLevels.size())) {
         LevelData::SetLevelLoop(1);
         InitLevel(_allTutorLevels[static_cast<size_t>(n - 1)]);
@@ -44,7 +49,7 @@ void LevelsData::GetNormalLvlWall() {
         InitLevel(_allLevels[0]);
         return;
     }
-    int index = LevelData::GetNumberLevel() - 1 - static_cast<int>(_allTutorLevels.size());
+    int index = std::max(1, LevelData::GetNumberLevel()) - 1 - static_cast<int>(_allTutorLevels.size());
     if (index < count) {
         InitLevel(_allLevels[static_cast<size_t>(index)]);
         return;

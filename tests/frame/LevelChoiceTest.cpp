@@ -87,6 +87,19 @@ TEST_F(LevelChoice, ProgressionWithTwoTutorialAndThreeNormalLevels) {
     }
 }
 
+TEST_F(LevelChoice, AHandEditedNegativeCounterPlaysTheFirstLevel) {
+    levels._allLevels = {Make("n0"), Make("n1")};
+    SetStoredLevel(-7);
+    levels.CreateLevel();
+    EXPECT_EQ(Built(), "n0");
+    levels._allTutorLevels = {Make("t0")};
+    levels.GetLevel();
+    EXPECT_EQ(Built(), "t0");
+    levels._allTutorLevels.clear();
+    levels.GetLevel();
+    EXPECT_EQ(Built(), "n0");
+}
+
 TEST_F(LevelChoice, Counters) {
     EXPECT_EQ(LevelData::GetNumberLevel(), 1);
     LevelData::IncreaseNumberLevel();
