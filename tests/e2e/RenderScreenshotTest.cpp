@@ -1,0 +1,307 @@
+// The built game in a window on SDL's offscreen driver: its screenshot is checked pixel by pixel
+// where the camera shows the hive, the opened and closed tiles and the coin label. The camera
+// and the places come from a headless run of the same level, which steps the same fixed physics
+// steps (the camera's flight is over by then, so both cameras rest in the same place).
+
+#include <gtest/gtest.h>
+
+#include <stb/stb_image.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "content/HexTemplates.h"
+#include "e2e/RunBinary.h"
+#include "engine/Camera.h"
+#include "engine/Render.h"
+#include "engine/Ui.h"
+#include "harness/GameHarness.h"
+#include "flowers/Flower.h"
+#include "flowers/FlowerPrices.h"
+#include "flowers/Road.h"
+#include "hexmap/Hex.h"
+
+using namespace engine;
+
+namespace {
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+
+std::ostream& operator<<(std::ostream& os, const Rgb& c) { return os << "(" << c.r << ", " << c.g << ", " << c.b << ")"; }
+
+class Screenshot {
+public:
+    explicit Screenshot(const std::string& path) {
+        int n = 0;
+        _pixels = stbi_load(path.c_str(), &_w, &_h, &n, 3);
+    }
+    ~Screenshot() {
+        if (_pixels) stbi_image_free(_pixels);
+    }
+    Screenshot(const Screenshot&) = delete;
+    Screenshot& operator=(const Screenshot&) = delete;
+    bool Loaded() const { return _pixels != nullptr; }
+    int Width() const { return _w; }
+    int Height() const { return _h; }
+    // x, y in engine screen pixels (bottom-left origin).
+    Rgb At(float x, float y) const {
+        const int px = std::clamp(static_cast<int>(x), 0, _w - 1);
+        const int py = std::clamp(_h - 1 - static_cast<int>(y), 0, _h - 1);
+        const unsigned char* p = _pixels + (static_cast<size_t>(py) * static_cast<size_t>(_w) + static_cast<size_t>(px)) * 3;
+        return {p[0], p[1], p[2]};
+    }
+
+private:
+    unsigned char* _pixels = nullptr;
+    int _w = 0, _h = 0;
+};
+
+// The share of red, green and blue in a colour: what lighting leaves alone.
+Vector3 Chroma(float r, float g, float b) {
+    const float sum = std::max(r + g + b, 1e-4f);
+    return Vector3(r, g, b) / sum;
+}
+Vector3 Chroma(const Rgb& c) { return Chroma(static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b)); }
+Vector3 Chroma(const Color& c) { return Chroma(c.r, c.g, c.b); }
+
+// The tile whose centre lies at the tile coordinates' place, or none.
+Hex::Hex* TileAt(Scene& scene, content::AxialCoord coord) {
+    const Vector3 at = content::AxialToWorld(coord);
+    std::vector<Hex::Hex*> tiles;
+    for (GameObject* root : scene.GetRootObjects()) root->GetComponentsInChildren<Hex::Hex>(tiles, true);
+    for (Hex::Hex* t : tiles) {
+        const Vector3 p = t->GetTransform().GetPosition();
+        if (std::abs(p.x - at.x) < 0.1f && std::abs(p.z - at.z) < 0.1f) return t;
+    }
+    return nullptr;
+}
+
+// The node standing on a tile, or none.
+Flowers::Flower* NodeAt(harness::GameHarness& game, content::AxialCoord coord) {
+    const Vector3 at = content::AxialToWorld(coord);
+    for (GameObject* go : game.Assets().PoolObject.GetAllFlowers())
+        if (auto* f = go->GetComponent<Flowers::Flower>()) {
+            const Vector3 p = go->GetTransform().GetPosition();
+            if (std::abs(p.x - at.x) < 0.1f && std::abs(p.z - at.z) < 0.1f && go->IsActiveInHierarchy()) return f;
+        }
+    return nullptr;
+}
+
+// Screen rectangles of every interface element drawn now.
+std::vector<RectArea> InterfaceRects(Scene& scene) {
+    std::vector<Canvas*> canvases;
+    Canvas::GetActiveCanvases(scene, canvases);
+    std::vector<RectArea> rects;
+    for (Canvas* c : canvases) {
+        std::vector<Graphic*> graphics;
+        c->CollectGraphics(graphics);
+        for (Graphic* g : graphics)
+            if (g->GetDrawColor().a > 0.02f) rects.push_back(g->GetRect()->GetScreenRect());
+    }
+    return rects;
+}
+
+class RenderScreenshotTest : public ::testing::Test {
+protected:
+    static constexpr int Width = 720;
+    static constexpr int Height = 1280;
+    static constexpr double Seconds = 4.0;
+
+    // The start screen's play button, in engine pixels, pressed half a second in. The window's
+    // run lifts the finger well after, so a slow frame never takes the press and the release
+    // together.
+    static constexpr float PlayX = 360.f, PlayY = 445.f;
+    static constexpr double PlayAt = 0.5;
+    static constexpr double ReleaseAfter = 0.3;
+
+    void PressPlay(harness::GameHarness& game) {
+        game.Seconds(PlayAt);
+        game.Tap(Vector2(PlayX, PlayY));
+    }
+
+    // Runs the game in a window for `seconds`, pressing play; returns the report's path.
+    std::string Run(const std::string& data, const std::string& shot, double seconds = Seconds,
+                    const std::string& extra = "") {
+        const std::string report = data + "/report.json";
+        const std::string script = data + "/play.txt";
+        std::ofstream(script) << PlayAt << " down " << PlayX << " " << Height - PlayY << "\n"
+                              << PlayAt + ReleaseAfter << " up " << PlayX << " " << Height - PlayY << "\n";
+        auto run = e2e::RunHexhive(extra + " --seconds " + std::to_string(seconds) + " --seed 7 --data-dir '" + data +
+                                       "' --script '" + script + "' --screenshot '" + shot + "' --report '" + report + "'",
+                                   "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy");
+        EXPECT_EQ(run.ExitCode, 0) << run.Stderr;
+        return report;
+    }
+};
+
+TEST_F(RenderScreenshotTest, FreshStartShowsTheHiveTheOpenedAndClosedTilesAndTheCoinLabel) {
+    // Where things are, from a headless run of the same start.
+    harness::GameHarness game;
+    PressPlay(game);
+    game.Seconds(Seconds - PlayAt - 2.0 / 60.0);
+    ASSERT_FALSE(game.Game().Parts().Menu->IsActiveInHierarchy());
+    Camera* camera = game.Game().Parts().Camera;
+    ASSERT_NE(camera, nullptr);
+    camera->SetPixelSize(Width, Height);
+    Scene& scene = game.Engine().GetScene();
+    const std::vector<RectArea> covered = InterfaceRects(scene);
+
+    harness::TempFolder data;
+    const std::string shot = (data.Path() / "fresh.png").string();
+    const nlohmann::json report = e2e::ReadJson(Run(data.Path().string(), shot));
+    EXPECT_GT(report["drawCalls"].get<int>(), 0);
+    EXPECT_LT(report["drawCalls"].get<int>(), 100);
+    EXPECT_GT(report["triangles"].get<long long>(), 0);
+    Screenshot image(shot);
+    ASSERT_TRUE(image.Loaded());
+    ASSERT_EQ(image.Width(), Width);
+    ASSERT_EQ(image.Height(), Height);
+    auto pixelAt = [&](const Vector3& world) {
+        const Vector3 s = camera->WorldToScreenPoint(world);
+        return image.At(s.x, s.y);
+    };
+
+    auto onScreenAndUncovered = [&](const Vector3& world) {
+        const Vector3 sp = camera->WorldToScreenPoint(world);
+        if (sp.z <= 0.f || sp.x < 2.f || sp.y < 2.f || sp.x > Width - 3.f || sp.y > Height - 3.f) return false;
+        for (const RectArea& r : covered)
+            if (r.Contains(Vector2(sp.x, sp.y))) return false;
+        return true;
+    };
+
+    // The hive's yellow where the hive stands.
+    Hex::Hex* hiveTile = TileAt(scene, {0, 0});
+    ASSERT_NE(hiveTile, nullptr);
+    const Vector3 hiveMiddle = hiveTile->GetTransform().GetPosition() + Vector3(0.f, 0.35f, 0.f);
+    ASSERT_TRUE(onScreenAndUncovered(hiveMiddle));
+    const Rgb hive = pixelAt(hiveMiddle);
+    EXPECT_TRUE(hive.r > 150 && hive.g > 100 && hive.r > hive.b + 90) << "hive " << hive;
+
+    // Tiles show their own material colour, brightened or dimmed by the light but of the same
+    // hue, on the top face around what stands on it (most of a ring of points, as grass and
+    // stones stand there too). Opened tiles are green; closed ones are not.
+    const content::LevelFile& levelFile = game.Game().GetLevel();
+    auto opened = [&](content::AxialCoord c) {
+        const content::LevelTile* t = levelFile.FindTile(c);
+        return t && t->Opened;
+    };
+    int openedChecked = 0, closedChecked = 0;
+    for (const content::LevelTile& lt : levelFile.Tiles) {
+        bool besideOpened = false;
+        for (content::AxialCoord n : content::AxialNeighbours(lt.Coord)) besideOpened = besideOpened || opened(n);
+        // Closed tiles beside opened ones carry their price labels: they are left out.
+        if (!lt.Opened && besideOpened) continue;
+        Hex::Hex* tile = TileAt(scene, lt.Coord);
+        ASSERT_NE(tile, nullptr) << lt.Coord.Q << "," << lt.Coord.R;
+        EXPECT_EQ(tile->IsOpened(), lt.Opened) << lt.Coord.Q << "," << lt.Coord.R;
+        const Color expected = tile->_meshRenderer->GetMaterial().GetColor();
+        int samples = 0, matching = 0, green = 0;
+        for (int k = 0; k < 12; ++k) {
+            const float a = static_cast<float>(k) * 3.14159265f / 6.f;
+            const Vector3 onTop = tile->GetTransform().GetPosition() +
+                                  Vector3(0.62f * std::sin(a), content::HexTileTop, 0.62f * std::cos(a));
+            if (!onScreenAndUncovered(onTop)) continue;
+            const Rgb seen = pixelAt(onTop);
+            ++samples;
+            matching += glm::distance(Chroma(seen), Chroma(expected)) < 0.05f;
+            green += seen.g > seen.r + 20 && seen.g > seen.b + 20;
+        }
+        if (samples < 8) continue;  // mostly off screen or under the interface
+        (lt.Opened ? openedChecked : closedChecked) += 1;
+        EXPECT_GE(matching, samples * 2 / 3) << lt.Coord.Q << "," << lt.Coord.R << " material " << expected.r << " "
+                                             << expected.g << " " << expected.b;
+        if (lt.Opened) {
+            EXPECT_GE(green, samples * 2 / 3) << lt.Coord.Q << "," << lt.Coord.R;
+        } else {
+            EXPECT_EQ(green, 0) << lt.Coord.Q << "," << lt.Coord.R;
+        }
+    }
+    EXPECT_GE(openedChecked, 2);
+    EXPECT_GE(closedChecked, 5);
+
+    // The coin label's text colour inside the label's rectangle, but not all over it.
+    Text* label = game.Game().Parts().CoinLabel;
+    ASSERT_NE(label, nullptr);
+    const RectArea rect = label->GetRect()->GetScreenRect();
+    const Color ink = label->GetDrawColor();
+    int inked = 0, total = 0;
+    for (float y = rect.Min.y; y < rect.Max.y; y += 1.f)
+        for (float x = rect.Min.x; x < rect.Max.x; x += 1.f) {
+            const Rgb c = image.At(x, y);
+            ++total;
+            inked += std::abs(c.r - ink.r * 255.f) < 30.f && std::abs(c.g - ink.g * 255.f) < 30.f &&
+                     std::abs(c.b - ink.b * 255.f) < 30.f;
+        }
+    ASSERT_GT(total, 0);
+    EXPECT_GT(inked, 40) << "of " << total;
+    EXPECT_LT(inked, total / 2) << "of " << total;
+}
+
+TEST_F(RenderScreenshotTest, ConnectedMapShowsTheRoadsBetweenItsNodes) {
+    // The demo player connects the hive and the two flowers beside it to each other; where the
+    // nodes stand, the camera, and the roads' colour come from a headless run with a connection.
+    constexpr double seconds = 12.0;
+    harness::GameHarness game;
+    PressPlay(game);
+    game.Seconds(2.0);
+    const content::LevelFile& level = game.Game().GetLevel();
+    Flowers::Flower* nodes[3] = {NodeAt(game, {0, 0}), NodeAt(game, level.TutorFlowers[0]), NodeAt(game, level.TutorFlowers[1])};
+    for (Flowers::Flower* n : nodes) ASSERT_NE(n, nullptr);
+    nodes[1]->Init(nodes[0]);
+    nodes[0]->Init(nodes[1]);
+    nodes[1]->Connect(nodes[0], true);
+    nodes[0]->Connect(nodes[1], true);
+    nodes[1]->GetGameObject().GetComponent<Flowers::FlowerPrices>()->Bought();
+    game.Seconds(seconds - PlayAt - 2.0 - 2.0 / 60.0);
+    Scene& scene = game.Engine().GetScene();
+    std::vector<Roads::Road*> roads;
+    for (GameObject* root : scene.GetRootObjects()) root->GetComponentsInChildren<Roads::Road>(roads);
+    ASSERT_FALSE(roads.empty());
+    const Color roadColor = roads[0]->GetGameObject().GetComponent<MeshRenderer>()->GetMaterial().GetColor();
+    Camera* camera = game.Game().Parts().Camera;
+    camera->SetPixelSize(Width, Height);
+    const std::vector<RectArea> covered = InterfaceRects(scene);
+
+    harness::TempFolder data;
+    const std::string shot = (data.Path() / "connected.png").string();
+    const nlohmann::json report = e2e::ReadJson(Run(data.Path().string(), shot, seconds, "--autoplay"));
+    ASSERT_EQ(report["nodes"], 3);
+    ASSERT_EQ(report["connections"], 3);  // every pair of the three
+    EXPECT_LT(report["drawCalls"].get<int>(), 100);
+    Screenshot image(shot);
+    ASSERT_TRUE(image.Loaded());
+
+    // Along the middle of each road, most points show the road's colour.
+    for (auto [i, j] : {std::pair{0, 1}, {0, 2}, {1, 2}}) {
+        const Vector3 a = nodes[i]->Connection->GetPosition(), b = nodes[j]->Connection->GetPosition();
+        int samples = 0, road = 0;
+        for (int k = 0; k <= 10; ++k) {
+            const Vector3 p = glm::mix(a, b, 0.3f + 0.04f * static_cast<float>(k));
+            const Vector3 sp = camera->WorldToScreenPoint(p);
+            bool hidden = false;
+            for (const RectArea& r : covered) hidden = hidden || r.Contains(Vector2(sp.x, sp.y));
+            if (hidden) continue;
+            ++samples;
+            const Rgb c = image.At(sp.x, sp.y);
+            road += glm::distance(Chroma(c), Chroma(roadColor)) < 0.05f && c.r > 120;
+        }
+        ASSERT_GE(samples, 6) << i << "-" << j;
+        EXPECT_GE(road, samples * 2 / 3) << "road " << i << "-" << j << ": " << road << " of " << samples;
+    }
+    // Between two nodes that have no road there is none: the hive and a closed tile two rings out.
+    const Vector3 hive = nodes[0]->Connection->GetPosition();
+    const Vector3 far = content::AxialToWorld({0, -2}) + Vector3(0.f, hive.y, 0.f);
+    int roadLike = 0;
+    for (int k = 0; k <= 10; ++k) {
+        const Vector3 sp = camera->WorldToScreenPoint(glm::mix(hive, far, 0.3f + 0.04f * static_cast<float>(k)));
+        const Rgb c = image.At(sp.x, sp.y);
+        roadLike += glm::distance(Chroma(c), Chroma(roadColor)) < 0.05f && c.r > 120;
+    }
+    EXPECT_EQ(roadLike, 0);
+}
+
+}  // namespace
