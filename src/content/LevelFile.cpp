@@ -268,7 +268,7 @@ bool ParseLevelFile(const std::string& text, const std::string& fileName, LevelF
     json root;
     try {
         root = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
         // "[json.exception.parse_error.101] parse error at line 3, column 5: ..." without its tag.
         const std::string what = e.what();
         const size_t at = what.find("parse error");

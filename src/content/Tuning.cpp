@@ -35,7 +35,7 @@ bool Tuning::LoadText(const std::string& text, const std::string& fileName, std:
     _error.clear();
     try {
         _root = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
         if (error) *error = fileName + ": not valid JSON (" + e.what() + ")";
         return false;
     }

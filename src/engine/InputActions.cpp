@@ -289,7 +289,7 @@ std::optional<InputActionAsset> InputActionAsset::LoadFromJson(std::string_view 
     json root;
     try {
         root = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
         if (error) *error = std::string(sourceName) + ": not valid JSON: " + e.what();
         return std::nullopt;
     }

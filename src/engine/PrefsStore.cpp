@@ -21,7 +21,7 @@ std::optional<std::string> ParsePrefs(const std::string& text, std::map<std::str
     nlohmann::json root;
     try {
         root = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
         return std::string("not JSON: ") + e.what();
     }
     if (!root.is_object()) return "the top level is not an object";

@@ -27,7 +27,7 @@ void SaveStore::Open(const std::filesystem::path& file) {
                 return;
             }
             problem = "the top level is not an object";
-        } catch (const nlohmann::json::parse_error& e) {
+        } catch (const nlohmann::json::exception& e) {
             problem = std::string("not JSON: ") + e.what();
         }
     }

@@ -156,6 +156,7 @@ TEST_F(StorePrefsTest, BadFileIsKeptAsideAndAFreshOneIsWritten) {
         {"string under int", R"({"int": {"level": "2"}})"},
         {"fraction under int", R"({"int": {"level": 2.5}})"},
         {"int too large", R"({"int": {"level": 4294967296}})"},
+        {"number beyond a double", R"({"float": {"TotalCoin": 1e999}})"},
         {"bool under float", R"({"float": {"TotalCoin": true}})"},
         {"float too large", R"({"float": {"TotalCoin": 1e300}})"},
         {"int not an object", R"({"int": [1], "float": {}})"},

@@ -81,6 +81,7 @@ TEST_F(StoreSaveTest, BadFileIsKeptAsideAndNeverOverwritten) {
         {"empty", ""},
         {"top-level array", "[{\"Q\": 0}]"},
         {"top-level number", "42"},
+        {"number beyond a double", R"({"hexes": [{"Price": 1e999}], "flowers": []})"},
     };
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
