@@ -17,7 +17,6 @@
 #include "frame/MenuUI.h"
 #include "frame/PlayUI.h"
 #include "frame/SettingsUI.h"
-#include "hexmap/Hex.h"
 #include "persistence/FlowerSave.h"
 #include "persistence/HexSave.h"
 #include "persistence/MapJSON.h"
@@ -45,24 +44,16 @@ const Color kLeaf{0.36f, 0.72f, 0.30f, 1.f};
 const Color kWhite{1.f, 1.f, 1.f, 1.f};
 const Color kInk{0.20f, 0.14f, 0.06f, 1.f};
 
-// Sits on the level's root. When the level starts it marks out the map's region for the bees, and
-// while no save-file owner is in the scene it shows the level's fresh map itself.
+// Sits on the level's root: when the level starts it marks out the map's region for the bees.
 class LevelStart : public engine::Component {
 public:
     GameAssets* Assets = nullptr;
 
     void Awake() override { Assets->MapBounds.Clear(); }
     void Start() override {
-        engine::Transform* map = FindMapRoot(GetGameObject());
-        if (!map) return;
-        for (int i = 0; i < map->GetChildCount(); ++i)
-            Assets->MapBounds.Encapsulate(map->GetChild(i)->GetPosition());
-        if (Assets->SaveData.MapJson) return;
-        for (int i = 0; i < map->GetChildCount(); ++i)
-            if (auto* hex = map->GetChild(i)->GetGameObject().GetComponent<Hex::Hex>()) {
-                hex->Init();
-                hex->CreateFlower();
-            }
+        if (engine::Transform* map = FindMapRoot(GetGameObject()))
+            for (int i = 0; i < map->GetChildCount(); ++i)
+                Assets->MapBounds.Encapsulate(map->GetChild(i)->GetPosition());
     }
 };
 

@@ -16,12 +16,7 @@
 #include "pooling/PoolObject.h"
 #include "tutorial/TutorData.h"
 
-// The flower collector comes with the save file; until it is built the locator stays empty and
-// nodes hand their records to no one.
-#if __has_include("persistence/FlowerSave.h")
 #include "persistence/FlowerSave.h"
-#define HEXHIVE_HAS_FLOWER_SAVE 1
-#endif
 
 namespace Flowers {
 
@@ -39,9 +34,7 @@ void Flower::Start() {
 
 void Flower::Register() {
     InitJSON();
-#ifdef HEXHIVE_HAS_FLOWER_SAVE
     if (_saveData && _saveData->FlowerSave) _saveData->FlowerSave->AddFlowerJSON(&GetGameObject(), _flowerJson);
-#endif
 }
 
 void Flower::Init(Flower* target) {
@@ -102,9 +95,7 @@ std::vector<engine::Vector3> Flower::GetListConnects() const {
 
 void Flower::Rewrite() {
     InitJSON();
-#ifdef HEXHIVE_HAS_FLOWER_SAVE
     if (_saveData && _saveData->FlowerSave) _saveData->FlowerSave->Rewrite(&GetGameObject(), _flowerJson);
-#endif
 }
 
 void Flower::InitJSON() {

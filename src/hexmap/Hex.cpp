@@ -17,12 +17,7 @@
 #include "persistence/SaveData.h"
 #include "pooling/PoolObject.h"
 
-// The hex collector comes with the save file; until it is built the locator stays empty and
-// tiles register with no one.
-#if __has_include("persistence/HexSave.h")
 #include "persistence/HexSave.h"
-#define HEXHIVE_HAS_HEX_SAVE 1
-#endif
 
 namespace Hex {
 
@@ -49,9 +44,7 @@ void Hex::Awake() {
 }
 
 void Hex::Start() {
-#ifdef HEXHIVE_HAS_HEX_SAVE
     if (_saveData && _saveData->HexSave) _saveData->HexSave->AddHex(&GetGameObject());
-#endif
 }
 
 void Hex::Init() {
