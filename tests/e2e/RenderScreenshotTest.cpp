@@ -1,7 +1,8 @@
 // The built game in a window on SDL's offscreen driver: its screenshot is checked pixel by pixel
-// where the camera shows the hive, the opened and closed tiles and the coin label. The camera
-// and the places come from a headless run of the same level, which steps the same fixed physics
-// steps (the camera's flight is over by then, so both cameras rest in the same place).
+// where the camera shows the hive, the opened and closed tiles, the coin label, and the road of
+// a map restored from a save. The camera and the places come from a headless run of the same
+// start, which steps the same fixed physics steps (the camera's flight is over by then, so both
+// cameras rest in the same place).
 
 #include <gtest/gtest.h>
 
@@ -241,22 +242,42 @@ TEST_F(RenderScreenshotTest, FreshStartShowsTheHiveTheOpenedAndClosedTilesAndThe
     EXPECT_LT(inked, total / 2) << "of " << total;
 }
 
-TEST_F(RenderScreenshotTest, ConnectedMapShowsTheRoadsBetweenItsNodes) {
-    // The demo player connects the hive and the two flowers beside it to each other; where the
-    // nodes stand, the camera, and the roads' colour come from a headless run with a connection.
-    constexpr double seconds = 12.0;
-    harness::GameHarness game;
+// A save file with the hive and the flower beside it connected, and a second flower alone.
+void WriteConnectedSave(const std::filesystem::path& folder) {
+    using nlohmann::json;
+    auto pos = [](const Vector3& p) { return json{{"x", p.x}, {"y", p.y}, {"z", p.z}}; };
+    // A node stands 0.1 above its tile's root.
+    auto node = [](int q, int r) { return content::AxialToWorld({q, r}) + Vector3(0.f, 0.1f, 0.f); };
+    auto hex = [&](int q, int r) {
+        return json{{"Position", pos(content::AxialToWorld({q, r}))}, {"IsOpen", true}, {"IsWait", false}, {"Price", 0}};
+    };
+    auto flower = [&](const Vector3& at, bool isHive, json connects) {
+        return json{{"Position", pos(at)}, {"IsHive", isHive}, {"Level", 1}, {"PriceUpLevel", 10}, {"AllConnects", connects}};
+    };
+    const json file = {
+        {"hexes", {hex(0, 0), hex(1, 0), hex(0, 1)}},
+        {"flowers",
+         {flower(node(0, 0), true, {pos(node(1, 0))}), flower(node(1, 0), false, {pos(node(0, 0))}),
+          flower(node(0, 1), false, json::array())}}};
+    std::ofstream(folder / "SaveFile.es3") << file.dump(2);
+}
+
+TEST_F(RenderScreenshotTest, RestoredConnectedMapShowsTheRoadBetweenTheHiveAndItsFlower) {
+    constexpr double seconds = 6.0;
+    harness::TempFolder data, copy;
+    WriteConnectedSave(data.Path());
+    WriteConnectedSave(copy.Path());
+
+    // The restored map headless: where the nodes stand, the camera, and the road's colour.
+    harness::GameHarness game({}, copy.Path());
     PressPlay(game);
-    game.Seconds(2.0);
-    const content::LevelFile& level = game.Game().GetLevel();
-    Flowers::Flower* nodes[3] = {NodeAt(game, {0, 0}), NodeAt(game, level.TutorFlowers[0]), NodeAt(game, level.TutorFlowers[1])};
-    for (Flowers::Flower* n : nodes) ASSERT_NE(n, nullptr);
-    nodes[1]->Init(nodes[0]);
-    nodes[0]->Init(nodes[1]);
-    nodes[1]->Connect(nodes[0], true);
-    nodes[0]->Connect(nodes[1], true);
-    nodes[1]->GetGameObject().GetComponent<Flowers::FlowerPrices>()->Bought();
-    game.Seconds(seconds - PlayAt - 2.0 - 2.0 / 60.0);
+    game.Seconds(seconds - PlayAt - 2.0 / 60.0);
+    Flowers::Flower* hive = NodeAt(game, {0, 0});
+    Flowers::Flower* connected = NodeAt(game, {1, 0});
+    Flowers::Flower* alone = NodeAt(game, {0, 1});
+    ASSERT_TRUE(hive && connected && alone);
+    ASSERT_TRUE(hive->IsConnected(connected));
+    ASSERT_FALSE(hive->IsConnected(alone));
     Scene& scene = game.Engine().GetScene();
     std::vector<Roads::Road*> roads;
     for (GameObject* root : scene.GetRootObjects()) root->GetComponentsInChildren<Roads::Road>(roads);
@@ -266,22 +287,22 @@ TEST_F(RenderScreenshotTest, ConnectedMapShowsTheRoadsBetweenItsNodes) {
     camera->SetPixelSize(Width, Height);
     const std::vector<RectArea> covered = InterfaceRects(scene);
 
-    harness::TempFolder data;
     const std::string shot = (data.Path() / "connected.png").string();
-    const nlohmann::json report = e2e::ReadJson(Run(data.Path().string(), shot, seconds, "--autoplay"));
+    const nlohmann::json report = e2e::ReadJson(Run(data.Path().string(), shot, seconds));
     ASSERT_EQ(report["nodes"], 3);
-    ASSERT_EQ(report["connections"], 3);  // every pair of the three
+    ASSERT_EQ(report["connections"], 1);
     EXPECT_LT(report["drawCalls"].get<int>(), 100);
     Screenshot image(shot);
     ASSERT_TRUE(image.Loaded());
 
-    // Along the middle of each road, most points show the road's colour.
-    for (auto [i, j] : {std::pair{0, 1}, {0, 2}, {1, 2}}) {
-        const Vector3 a = nodes[i]->Connection->GetPosition(), b = nodes[j]->Connection->GetPosition();
-        int samples = 0, road = 0;
+    // Points along the middle of a straight line between two nodes' road ends that show the
+    // road's colour, out of those the interface leaves in view.
+    auto roadPixels = [&](const Flowers::Flower* from, const Flowers::Flower* to, int& samples) {
+        const Vector3 a = from->Connection->GetPosition(), b = to->Connection->GetPosition();
+        int road = 0;
+        samples = 0;
         for (int k = 0; k <= 10; ++k) {
-            const Vector3 p = glm::mix(a, b, 0.3f + 0.04f * static_cast<float>(k));
-            const Vector3 sp = camera->WorldToScreenPoint(p);
+            const Vector3 sp = camera->WorldToScreenPoint(glm::mix(a, b, 0.3f + 0.04f * static_cast<float>(k)));
             bool hidden = false;
             for (const RectArea& r : covered) hidden = hidden || r.Contains(Vector2(sp.x, sp.y));
             if (hidden) continue;
@@ -289,19 +310,16 @@ TEST_F(RenderScreenshotTest, ConnectedMapShowsTheRoadsBetweenItsNodes) {
             const Rgb c = image.At(sp.x, sp.y);
             road += glm::distance(Chroma(c), Chroma(roadColor)) < 0.05f && c.r > 120;
         }
-        ASSERT_GE(samples, 6) << i << "-" << j;
-        EXPECT_GE(road, samples * 2 / 3) << "road " << i << "-" << j << ": " << road << " of " << samples;
-    }
-    // Between two nodes that have no road there is none: the hive and a closed tile two rings out.
-    const Vector3 hive = nodes[0]->Connection->GetPosition();
-    const Vector3 far = content::AxialToWorld({0, -2}) + Vector3(0.f, hive.y, 0.f);
-    int roadLike = 0;
-    for (int k = 0; k <= 10; ++k) {
-        const Vector3 sp = camera->WorldToScreenPoint(glm::mix(hive, far, 0.3f + 0.04f * static_cast<float>(k)));
-        const Rgb c = image.At(sp.x, sp.y);
-        roadLike += glm::distance(Chroma(c), Chroma(roadColor)) < 0.05f && c.r > 120;
-    }
-    EXPECT_EQ(roadLike, 0);
+        return road;
+    };
+    int samples = 0;
+    const int onRoad = roadPixels(hive, connected, samples);
+    ASSERT_GE(samples, 6);
+    EXPECT_GE(onRoad, samples * 2 / 3) << onRoad << " of " << samples;
+    // No road to the flower that was not connected.
+    EXPECT_EQ(roadPixels(hive, alone, samples), 0);
+    ASSERT_GE(samples, 6);
+    EXPECT_EQ(roadPixels(connected, alone, samples), 0);
 }
 
 }  // namespace
