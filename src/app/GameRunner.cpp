@@ -77,6 +77,11 @@ void AddGameFigures(content::GameContent& game, engine::Engine& engine, nlohmann
     report["nodes"] = nodes;
     report["connections"] = links / 2;
     report["beesSpawned"] = a.PoolObject.GetAllBees().size();
+    // The bee records list a copy once per flight; the distinct active ones are in the air.
+    std::vector<engine::GameObject*> bees = a.PoolObject.GetAllBees();
+    std::sort(bees.begin(), bees.end());
+    bees.erase(std::unique(bees.begin(), bees.end()), bees.end());
+    report["beesInFlight"] = std::count_if(bees.begin(), bees.end(), [](engine::GameObject* b) { return b->IsActiveInHierarchy(); });
     report["beesPaid"] = paid;
 }
 
@@ -189,7 +194,10 @@ int RunGame(const AppOptions& options) {
             const auto t0 = std::chrono::steady_clock::now();
             engine.StepFrame(dt);
             const auto t1 = std::chrono::steady_clock::now();
-            if (frameMs.size() < 1000000) frameMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            // Game logic only: the drawing of a windowed frame is left out.
+            const double logicMs = std::chrono::duration<double, std::milli>(t1 - t0).count() -
+                                   engine.GetLastRenderSeconds() * 1000.0;
+            if (frameMs.size() < 1000000) frameMs.push_back(logicMs);
             ++frames;
             if (player) player->Step();
             if (!windowed && options.Realtime)

@@ -1,6 +1,7 @@
 #include "engine/Engine.h"
 
 #include <cassert>
+#include <chrono>
 
 #include "engine/Analytics.h"
 #include "engine/Application.h"
@@ -98,7 +99,11 @@ void Engine::StepFrame(double deltaSeconds) {
     _routines->Resume(_time.GameTime);
     _tweens->Update(_time.DeltaTime, _time.UnscaledDeltaTime);
     _scene->RunLateUpdate();
-    if (_render) _render();
+    if (_render) {
+        const auto renderStart = std::chrono::steady_clock::now();
+        _render();
+        _lastRenderSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - renderStart).count();
+    }
     _timers->EndOfFrame();
     _jobs->EndOfFrame();
     _prefs->Update(_time.UnscaledTime);

@@ -83,7 +83,7 @@ public:
     PhysicsWorld& Physics() { return *_physics; }
     const std::filesystem::path& GetDataFolder() const { return _options.DataFolder; }
 
-    // The first active camera, the scene's main camera.
+    // The scene's main camera: the one set with SetMainCamera, while it is active and enabled.
     Camera* GetMainCamera() const;
     void SetMainCamera(Camera* camera) { _mainCamera = camera; }
 
@@ -91,6 +91,8 @@ public:
     void StepFrame(double deltaSeconds);
     // Called in the render step (the window's renderer; none in headless runs).
     void SetRenderer(std::function<void()> render) { _render = std::move(render); }
+    // Real seconds the last frame's render step took (0 without a renderer).
+    double GetLastRenderSeconds() const { return _lastRenderSeconds; }
     // Called after the input step, before Start (the scripted device feeds the input there).
     void SetInputFeeder(std::function<void(double gameTime)> feed) { _feedInput = std::move(feed); }
 
@@ -122,6 +124,7 @@ private:
     Camera* _mainCamera = nullptr;
     std::function<void()> _render;
     std::function<void(double)> _feedInput;
+    double _lastRenderSeconds = 0;
     bool _quit = false;
     Engine* _previous = nullptr;
 };

@@ -278,12 +278,6 @@ void Scene::RemoveComponentListener(void* context) {
     std::erase_if(_componentListeners, [context](const Listener& l) { return l.context == context; });
 }
 
-void Scene::HookList::Compact() {
-    if (!dirty) return;
-    items.erase(std::remove(items.begin(), items.end(), nullptr), items.end());
-    dirty = false;
-}
-
 GameObject* Scene::CreateObject(std::string name, Transform* parent) {
     auto obj = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name), NextInstanceId()));
     GameObject* raw = obj.get();
@@ -358,79 +352,60 @@ void Scene::Destroy(GameObject* object) {
     _toDestroy.push_back(object);
 }
 
+// Destroys in batches: every hook of the batch runs while all its objects still stand, then the
+// frame lists, the root list and the parents' child lists are compacted once per batch (not once
+// per component, which made a scene of many objects slow to tear down), then the objects go.
 void Scene::FlushDestroyed() {
+    std::vector<GameObject*> batch, tree;
     while (!_toDestroy.empty()) {
-        std::vector<GameObject*> batch;
+        batch.clear();
         batch.swap(_toDestroy);
-        for (GameObject* go : batch) DestroyNow(go);
+        tree.clear();
+        for (GameObject* root : batch) CollectHierarchy(*root, tree);
+        for (GameObject* go : tree)
+            for (auto& c : go->_components) {
+                if (c->_routineCount > 0 && _stopRoutines) _stopRoutines(_stopRoutinesContext, *c);
+                SetRunning(*c, false);
+            }
+        for (GameObject* go : tree)
+            for (auto& c : go->_components)
+                if (c->_awoken) c->OnDestroy();
+        for (GameObject* go : tree)
+            for (auto& c : go->_components) {
+                c->_destroyed = true;
+                NotifyListeners(*c, false);
+            }
+        RemoveDestroyedFromLists();
+        // Detach each batch root from a parent that stays; roots of the scene leave its list.
+        std::vector<Transform*> parents;
+        for (GameObject* root : batch)
+            if (Transform* parent = root->_transform._parent; parent && !parent->_gameObject->_destroyed)
+                parents.push_back(parent);
+        std::sort(parents.begin(), parents.end());
+        parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
+        for (Transform* parent : parents)
+            std::erase_if(parent->_children, [](Transform* t) { return t->_gameObject->_destroyed; });
+        std::erase_if(_roots, [](GameObject* go) { return go->_destroyed; });
+        // Free deepest first; swap-remove keeps the object list dense.
+        for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+            const size_t slot = (*it)->_slot;
+            std::unique_ptr<GameObject> owned = std::move(_objects[slot]);
+            if (slot + 1 != _objects.size()) {
+                _objects[slot] = std::move(_objects.back());
+                _objects[slot]->_slot = slot;
+            }
+            _objects.pop_back();
+        }
     }
 }
 
-void Scene::RemoveComponentFromLists(Component& c) {
-    auto drop = [&c](HookList& list) {
-        auto it = std::find(list.items.begin(), list.items.end(), &c);
-        if (it != list.items.end()) {
-            *it = nullptr;
-            list.dirty = true;
-        }
-    };
-    drop(_update);
-    drop(_lateUpdate);
-    drop(_fixedUpdate);
-    _pendingStart.erase(std::remove(_pendingStart.begin(), _pendingStart.end(), &c), _pendingStart.end());
-    auto it = std::find(_all.begin(), _all.end(), &c);
-    if (it != _all.end()) {
-        *it = nullptr;
-        _allDirty = true;
-    }
-}
-
-void Scene::DestroyNow(GameObject* object) {
-    std::vector<GameObject*> tree;
-    CollectHierarchy(*object, tree);
-    // Hooks first, with every object still in place.
-    for (GameObject* go : tree) {
-        for (auto& c : go->_components) {
-            if (c->_routineCount > 0 && _stopRoutines) _stopRoutines(_stopRoutinesContext, *c);
-            SetRunning(*c, false);
-        }
-    }
-    for (GameObject* go : tree)
-        for (auto& c : go->_components)
-            if (c->_awoken) c->OnDestroy();
-    for (GameObject* go : tree) {
-        for (auto& c : go->_components) {
-            c->_destroyed = true;
-            NotifyListeners(*c, false);
-            RemoveComponentFromLists(*c);
-        }
-    }
-    // Detach the root from its parent or the root list.
-    Transform& t = object->_transform;
-    if (t._parent) {
-        auto& sib = t._parent->_children;
-        sib.erase(std::find(sib.begin(), sib.end(), &t));
-    } else {
-        _roots.erase(std::find(_roots.begin(), _roots.end(), object));
-    }
-    // Free deepest first; swap-remove keeps the object list dense.
-    for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
-        GameObject* go = *it;
-        const size_t slot = go->_slot;
-        std::unique_ptr<GameObject> owned = std::move(_objects[slot]);
-        if (slot + 1 != _objects.size()) {
-            _objects[slot] = std::move(_objects.back());
-            _objects[slot]->_slot = slot;
-        }
-        _objects.pop_back();
-    }
-    _update.Compact();
-    _lateUpdate.Compact();
-    _fixedUpdate.Compact();
-    if (_allDirty) {
-        _all.erase(std::remove(_all.begin(), _all.end(), nullptr), _all.end());
-        _allDirty = false;
-    }
+void Scene::RemoveDestroyedFromLists() {
+    auto gone = [](Component* c) { return c == nullptr || c->_destroyed; };
+    std::erase_if(_update.items, gone);
+    std::erase_if(_lateUpdate.items, gone);
+    std::erase_if(_fixedUpdate.items, gone);
+    std::erase_if(_pendingStart, gone);
+    std::erase_if(_all, gone);
 }
 
 void Scene::Clear() {

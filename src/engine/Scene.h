@@ -279,15 +279,12 @@ private:
 
     struct HookList {
         std::vector<Component*> items;
-        bool dirty = false;  // holds nulls left by destroyed components
-        void Compact();
     };
 
     void Wake(GameObject& root);
     void WakeComponent(Component& c);
     void SetRunning(Component& c, bool running);
-    void RemoveComponentFromLists(Component& c);
-    void DestroyNow(GameObject* object);
+    void RemoveDestroyedFromLists();
     void CollectHierarchy(GameObject& root, std::vector<GameObject*>& out) const;
     template <class Fn>
     void RunPass(HookList& list, Fn&& call);
@@ -297,7 +294,6 @@ private:
     HookList _update, _lateUpdate, _fixedUpdate;
     std::vector<Component*> _pendingStart;
     std::vector<Component*> _all;  // every live component, in creation order
-    bool _allDirty = false;
     std::vector<GameObject*> _toDestroy;
     int _buildDepth = 0;
     int _passDepth = 0;
