@@ -159,7 +159,12 @@ Hex::HexType ReadType(Reader& reader, const json& tile, const std::string& where
     return Hex::HexType::Null;
 }
 
-std::string CoordText(AxialCoord c) { return "[" + std::to_string(c.Q) + ", " + std::to_string(c.R) + "]"; }
+std::string CoordText(AxialCoord c) {
+    // Appended, as GCC 12 warns falsely about "literal" + std::string at -O2.
+    std::string out("[");
+    out.append(std::to_string(c.Q)).append(", ").append(std::to_string(c.R)).append("]");
+    return out;
+}
 
 void ReadTiles(Reader& reader, const json& root, LevelFile& level) {
     const json* tiles = reader.Member(root, "", "tiles");

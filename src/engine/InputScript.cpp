@@ -48,8 +48,12 @@ std::optional<Key> ScriptKey(std::string_view name) {
     return std::nullopt;
 }
 
+// Built by appending: GCC 12 warns falsely about "literal" + std::string at -O2.
 std::string Quoted(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
+    std::string out;
+    out.reserve(s.size() + 2);
+    out.append(1, '"').append(s).append(1, '"');
+    return out;
 }
 
 // Reads one non-blank line; on a problem returns its description.
