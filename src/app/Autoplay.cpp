@@ -26,7 +26,12 @@ void Autoplay::Step() {
     const double now = _engine.GetTime().GameTime;
     if (now >= _nextMove) {
         _nextMove = now + kMoveGap;
-        if (!TryBuyTile() && !TryConnect()) TryUpgrade();
+        // First the menu's start button, as a player would.
+        engine::Button* start = _game.Parts().StartButton;
+        if (start && start->IsActiveAndEnabled())
+            start->Click();
+        else if (!TryBuyTile() && !TryConnect())
+            TryUpgrade();
     }
     if (_print && now >= _nextPrint) {
         _nextPrint += 10.0;
