@@ -167,31 +167,46 @@ void EventSystem::OnDisable() {
 
 void EventSystem::Update() {
     if (GetCurrent() != this) return;
-    const Scene& scene = GetGameObject().GetScene();
+    const Input& input = Engine::Current().GetInput();
     const bool down = IsPointerDown();
-    const Vector2 pointer = Engine::Current().GetInput().GetPointerPosition();
     const bool wasDown = _wasDown;
     _wasDown = down;
+    const Vector2 pointer = input.GetPointerPosition();
+    const int presses = input.GetPointerPressCount();
+    const int releases = input.GetPointerReleaseCount();
 
-    if (down && !wasDown) {
-        Button* pressed = ButtonUnder(pointer);
-        _pressedButtonId = pressed != nullptr ? pressed->GetInstanceID() : 0;
-        if (pressed != nullptr) pressed->SetPressed(true);
-        return;
-    }
-    // A pressed button that stopped running (hidden, destroyed) is forgotten.
-    Button* pressed = Button::FindRunning(scene, _pressedButtonId);
-    if (pressed == nullptr) _pressedButtonId = 0;
-    if (down && wasDown) {
+    if (!wasDown && down) {
+        Press(input.GetLastPressPosition());
+    } else if (wasDown && !down) {
+        Release(input.GetLastReleasePosition());
+    } else if (!wasDown && !down && presses > 0 && releases > 0) {
+        // A tap that began and ended within this frame.
+        Press(input.GetLastPressPosition());
+        Release(input.GetLastReleasePosition());
+    } else if (wasDown && down && releases > 0 && presses > 0) {
+        // Lifted and touched again within this frame.
+        Release(input.GetLastReleasePosition());
+        Press(input.GetLastPressPosition());
+    } else if (down) {
+        Button* pressed = Button::FindRunning(GetGameObject().GetScene(), _pressedButtonId);
+        if (pressed == nullptr) _pressedButtonId = 0;
         if (pressed != nullptr) pressed->SetPressed(ButtonUnder(pointer) == pressed);
-        return;
     }
-    if (!down && wasDown) {
-        _pressedButtonId = 0;
-        if (pressed == nullptr) return;
-        pressed->SetPressed(false);
-        if (ButtonUnder(pointer) == pressed) pressed->Click();
-    }
+}
+
+void EventSystem::Press(Vector2 at) {
+    Button* pressed = ButtonUnder(at);
+    _pressedButtonId = pressed != nullptr ? pressed->GetInstanceID() : 0;
+    if (pressed != nullptr) pressed->SetPressed(true);
+}
+
+void EventSystem::Release(Vector2 at) {
+    // A pressed button that stopped running (hidden, destroyed) is forgotten.
+    Button* pressed = Button::FindRunning(GetGameObject().GetScene(), _pressedButtonId);
+    _pressedButtonId = 0;
+    if (pressed == nullptr) return;
+    pressed->SetPressed(false);
+    if (ButtonUnder(at) == pressed) pressed->Click();
 }
 
 }  // namespace engine

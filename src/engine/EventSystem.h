@@ -58,6 +58,8 @@ public:
 
 private:
     Button* ButtonUnder(Vector2 screenPoint) const;
+    void Press(Vector2 at);
+    void Release(Vector2 at);
     bool IsPointerDown() const;
 
     int _pressedButtonId = 0;

@@ -120,6 +120,24 @@ struct Input::State {
     std::uint64_t NextSetId = 1;
     std::vector<PendingPerformed> Pending;
     bool InBeginFrame = false;
+    // The pointer's button during this frame's events.
+    bool PointerDown = false;
+    int PointerPresses = 0;
+    int PointerReleases = 0;
+    Vector2 LastPress{0.f};
+    Vector2 LastRelease{0.f};
+    void TrackPointer() {
+        const bool down = HasPrimary || MouseButtons[static_cast<int>(MouseButton::Left)];
+        if (down == PointerDown) return;
+        PointerDown = down;
+        if (down) {
+            ++PointerPresses;
+            LastPress = Pointer;
+        } else {
+            ++PointerReleases;
+            LastRelease = Pointer;
+        }
+    }
 
     void Use(Device device) { LastUse[static_cast<int>(device)] = ++Sequence; }
 
@@ -336,8 +354,11 @@ void Input::BeginFrame() {
 
     // Each event is seen by the action sets on its own, so a press and a release in one frame
     // both count.
+    s.PointerPresses = 0;
+    s.PointerReleases = 0;
     for (const InputEvent& e : s.Queue) {
         s.Apply(e);
+        s.TrackPointer();
         EvaluateSets(false);
     }
     s.Queue.clear();
@@ -404,6 +425,11 @@ bool Input::IsKeyHeld(Key key) const {
 bool Input::IsPrimaryTouchPressed() const {
     return _state->HasPrimary;
 }
+bool Input::IsPointerDown() const { return _state->PointerDown; }
+int Input::GetPointerPressCount() const { return _state->PointerPresses; }
+int Input::GetPointerReleaseCount() const { return _state->PointerReleases; }
+Vector2 Input::GetLastPressPosition() const { return _state->LastPress; }
+Vector2 Input::GetLastReleasePosition() const { return _state->LastRelease; }
 Vector2 Input::GetPrimaryTouchPosition() const {
     return _state->PrimaryPosition;
 }

@@ -103,6 +103,15 @@ class Input {
     // The primary touch is the finger that touched an empty screen; it stays primary until it
     // lifts, and no other finger takes its place until every finger has lifted.
     bool IsPrimaryTouchPressed() const;
+
+    // The pointer's button: the primary touch or the left mouse button. Besides its state now,
+    // a frame keeps how often it went down and up during the frame's events, with where it last
+    // did, so a tap that begins and ends within one frame is not lost.
+    bool IsPointerDown() const;
+    int GetPointerPressCount() const;
+    int GetPointerReleaseCount() const;
+    Vector2 GetLastPressPosition() const;
+    Vector2 GetLastReleasePosition() const;
     Vector2 GetPrimaryTouchPosition() const;
     Vector2 GetPrimaryTouchDelta() const;
 

@@ -357,6 +357,32 @@ TEST_F(UiTest, ClickIsAPressAndAReleaseOnTheSameButton) {
     EXPECT_EQ(a.Count, 3);
 }
 
+TEST_F(UiTest, ATapWithinOneFrameStillClicks) {
+    Counter a, b;
+    ButtonBox(Root(), {100, 100}, {100, 100}, a, "A");
+    ButtonBox(Root(), {300, 100}, {100, 100}, b, "B");
+    // Down and up in the same frame (a quick tap on a slow frame).
+    In().PushEvent(InputEvent::FingerDown(0, {150, 150}));
+    In().PushEvent(InputEvent::FingerUp(0, {150, 150}));
+    Step();
+    EXPECT_EQ(a.Count, 1);
+    // Down on A and up on B within one frame clicks neither.
+    In().PushEvent(InputEvent::FingerDown(0, {150, 150}));
+    In().PushEvent(InputEvent::FingerMove(0, {350, 150}));
+    In().PushEvent(InputEvent::FingerUp(0, {350, 150}));
+    Step();
+    EXPECT_EQ(a.Count, 1);
+    EXPECT_EQ(b.Count, 0);
+    // Held on A, then lifted and touched down on B in one frame: A clicks, B is now pressed.
+    Press({150, 150});
+    In().PushEvent(InputEvent::FingerUp(0, {150, 150}));
+    In().PushEvent(InputEvent::FingerDown(0, {350, 150}));
+    Step();
+    EXPECT_EQ(a.Count, 2);
+    Release({350, 150});
+    EXPECT_EQ(b.Count, 1);
+}
+
 TEST_F(UiTest, ClickGoesToTheTopmostGraphicsButtonOnly) {
     Counter below, above;
     ButtonBox(Root(), {100, 100}, {200, 200}, below, "below");
