@@ -106,3 +106,31 @@ TEST(WholeProgram, TheAutoplayDemoConnectsNodesAndEarns) {
     EXPECT_GT(r["beesPaid"].get<int>(), 10);
     EXPECT_LE(r["beesPaid"].get<int>(), r["beesSpawned"].get<int>());
 }
+
+TEST(WholeProgram, AnInputScriptPressesPlayAndBuysAnUpgrade) {
+    harness::TempFolder folder;
+    const auto content = folder.Path() / "content";
+    std::filesystem::copy(std::filesystem::path(HEXHIVE_SOURCE_DIR) / "content", content,
+                          std::filesystem::copy_options::recursive);
+    nlohmann::json tuning = e2e::ReadJson((content / "tuning.json").string());
+    tuning["CoinData"]["_defaultValue"] = 100;
+    std::ofstream(content / "tuning.json", std::ios::trunc) << tuning.dump(2);
+    const double incomePrice = tuning["UpgradeButton.Income"]["_defaultPrice"].get<double>();
+    // Screen pixels from the top-left of the 720 x 1280 window: PLAY, then the income button.
+    const auto script = folder.Path() / "play.txt";
+    std::ofstream(script) << "# press play, then buy the income upgrade\n"
+                             "0.5 down 360 900\n0.6 up 360 900\n"
+                             "1.0 down 195 1170\n1.1 up 195 1170\n";
+    const std::string d = (folder.Path() / "data").string();
+    const std::string report = d + "/report.json";
+    auto run = RunHexhive("--headless --seconds 2 --content '" + content.string() + "' --script '" + script.string() +
+                          "' --data-dir '" + d + "' --report '" + report + "'");
+    ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
+    EXPECT_DOUBLE_EQ(e2e::ReadJson(report)["coins"].get<double>(), 100.0 - incomePrice);
+    EXPECT_EQ(e2e::ReadJson(d + "/prefs.json")["int"]["LvlIncome"], 2);
+
+    std::ofstream(script) << "0.5 down 360\n";
+    run = RunHexhive("--headless --seconds 1 --script '" + script.string() + "' --data-dir '" + d + "'");
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_NE(run.Stderr.find("play.txt:1"), std::string::npos) << run.Stderr;
+}
