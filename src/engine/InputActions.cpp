@@ -1,4 +1,5 @@
 #include "engine/InputActions.h"
+#include "engine/Text_internal.h"
 
 #include <algorithm>
 #include <array>
@@ -97,13 +98,7 @@ std::optional<InputActionType> ActionTypeFromName(std::string_view name) {
     return std::nullopt;
 }
 
-// Built by appending: GCC 12 warns falsely about "literal" + std::string at -O2.
-std::string Quoted(std::string_view s) {
-    std::string out;
-    out.reserve(s.size() + 2);
-    out.append(1, '"').append(s).append(1, '"');
-    return out;
-}
+using text::Quoted;
 
 // Reads the fields of one JSON object, noting the first problem with where it was found.
 class FieldReader {

@@ -1,4 +1,5 @@
 #include "engine/InputScript.h"
+#include "engine/Text_internal.h"
 
 #include <algorithm>
 #include <cctype>
@@ -48,13 +49,7 @@ std::optional<Key> ScriptKey(std::string_view name) {
     return std::nullopt;
 }
 
-// Built by appending: GCC 12 warns falsely about "literal" + std::string at -O2.
-std::string Quoted(std::string_view s) {
-    std::string out;
-    out.reserve(s.size() + 2);
-    out.append(1, '"').append(s).append(1, '"');
-    return out;
-}
+using text::Quoted;
 
 // Reads one non-blank line; on a problem returns its description.
 std::optional<std::string> ParseLine(const std::vector<std::string_view>& w, InputScriptEntry& e) {
