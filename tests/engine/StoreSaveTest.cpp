@@ -146,7 +146,7 @@ TEST_F(StoreSaveTest, FailedWriteKeepsValueForTheNextTry) {
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_EQ(store.LoadJson("hexes"), nlohmann::json::array({1}));
-    EXPECT_FALSE(store.FileExists());
+    EXPECT_FALSE(fs::exists(folder / "SaveFile.es3"));
 
     fs::create_directories(folder);
     ASSERT_TRUE(store.Flush());
