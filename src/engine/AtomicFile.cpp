@@ -153,18 +153,18 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std:
     };
     // Non-blocking, so a FIFO in the file's place cannot hang the start; it is refused below.
     int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return fail(std::string("it cannot be read: ") + std::strerror(errno));
+    if (fd < 0) return fail(std::string("cannot be read: ") + std::strerror(errno));
     struct stat st;
     if (::fstat(fd, &st) != 0) {
         const int err = errno;
         ::close(fd);
-        return fail(std::string("it cannot be read: ") + std::strerror(err));
+        return fail(std::string("cannot be read: ") + std::strerror(err));
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        return fail(S_ISDIR(st.st_mode) ? "it is a folder, not a file" : "it is not a regular file");
+        return fail(S_ISDIR(st.st_mode) ? "is a folder, not a file" : "is not a regular file");
     }
-    const std::string tooLarge = "it is larger than " + std::to_string(maxBytes) + " bytes";
+    const std::string tooLarge = "is larger than " + std::to_string(maxBytes) + " bytes";
     if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
         ::close(fd);
         return fail(tooLarge);
@@ -178,7 +178,7 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std:
             if (errno == EINTR) continue;
             const int err = errno;
             ::close(fd);
-            return fail(std::string("it cannot be read: ") + std::strerror(err));
+            return fail(std::string("cannot be read: ") + std::strerror(err));
         }
         if (n == 0) break;
         // The file may grow while it is read.
