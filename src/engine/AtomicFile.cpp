@@ -333,6 +333,7 @@ bool FileWriter::WriteOne(std::unique_lock<std::mutex>& lock, const std::filesys
         }
     }
     _idle.notify_all();
+    _wake.notify_all();
     return ok;
 }
 
@@ -343,7 +344,10 @@ void FileWriter::Loop() {
         auto due = _order.end();
         auto soonest = std::chrono::steady_clock::time_point::max();
         for (auto it = _order.begin(); it != _order.end(); ++it) {
-            const auto at = _files[*it].RetryAt;
+            const Entry& entry = _files[*it];
+            // Newer bytes of a file that a Flush is writing now wait until that write is done.
+            if (entry.Writing) continue;
+            const auto at = entry.RetryAt;
             if (at <= now) {
                 due = it;
                 break;
