@@ -6,6 +6,22 @@
 
 namespace engine {
 
+// One key's value, made at once or on first use; once made it never changes.
+struct SaveStore::Part {
+    explicit Part(nlohmann::json value) : Value(std::move(value)) {}
+    explicit Part(std::function<nlohmann::json()> make) : Make(std::move(make)) {}
+    const nlohmann::json& Get() const {
+        std::call_once(Once, [this] {
+            if (Make) Value = Make();
+            Make = nullptr;
+        });
+        return Value;
+    }
+    mutable std::once_flag Once;
+    mutable std::function<nlohmann::json()> Make;
+    mutable nlohmann::json Value;
+};
+
 SaveStore::SaveStore() = default;
 SaveStore::~SaveStore() {
     if (_ownWriter) _ownWriter->Flush();
@@ -38,7 +54,7 @@ void SaveStore::Open(const std::filesystem::path& file, FileWriter* writer) {
                 nlohmann::json root = nlohmann::json::parse(*text);
                 if (root.is_object()) {
                     for (auto& [key, value] : root.items())
-                        _data[key] = std::make_shared<const nlohmann::json>(std::move(value));
+                        _data[key] = std::make_shared<const Part>(std::move(value));
                     return;
                 }
                 problem = "the top level is not an object";
@@ -66,18 +82,24 @@ std::optional<nlohmann::json> SaveStore::LoadJson(const std::string& key) const 
     std::lock_guard lock(_mutex);
     auto it = _data.find(key);
     if (it == _data.end()) return std::nullopt;
-    return *it->second;
+    return it->second->Get();
 }
 
 void SaveStore::SaveJson(const std::string& key, nlohmann::json value) {
     std::lock_guard lock(_mutex);
-    _data[key] = std::make_shared<const nlohmann::json>(std::move(value));
+    _data[key] = std::make_shared<const Part>(std::move(value));
+    SubmitLocked();
+}
+
+void SaveStore::SaveLazy(const std::string& key, std::function<nlohmann::json()> make) {
+    std::lock_guard lock(_mutex);
+    _data[key] = std::make_shared<const Part>(std::move(make));
     SubmitLocked();
 }
 
 void SaveStore::SaveJson(std::vector<std::pair<std::string, nlohmann::json>> values) {
     std::lock_guard lock(_mutex);
-    for (auto& [key, value] : values) _data[key] = std::make_shared<const nlohmann::json>(std::move(value));
+    for (auto& [key, value] : values) _data[key] = std::make_shared<const Part>(std::move(value));
     SubmitLocked();
 }
 
@@ -119,7 +141,7 @@ void SaveStore::SubmitLocked() {
         _file,
         [snapshot = std::move(snapshot)] {
             nlohmann::json root = nlohmann::json::object();
-            for (const auto& [key, value] : snapshot) root[key] = *value;
+            for (const auto& [key, value] : snapshot) root[key] = value->Get();
             return root.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
         },
         "save file not written");

@@ -5,6 +5,7 @@
 // worker at once.
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -41,6 +42,14 @@ public:
     void Save(const std::string& key, const T& value) {
         SaveJson(key, nlohmann::json(value));
     }
+    // For large values saved during play: the value is shared, not copied, and turned into JSON
+    // by the writer thread, so the main thread pays for neither. It must not change afterwards.
+    template <class T>
+    void SaveShared(const std::string& key, std::shared_ptr<const T> value) {
+        SaveLazy(key, [value = std::move(value)] { return nlohmann::json(*value); });
+    }
+    // The value is made by `make` when it is first needed (on the writer thread, or by a Load).
+    void SaveLazy(const std::string& key, std::function<nlohmann::json()> make);
     // nullopt when the key is absent or its value does not convert to T.
     template <class T>
     std::optional<T> Load(const std::string& key) const {
@@ -69,12 +78,13 @@ public:
     void KeepOnly(std::initializer_list<std::string_view> keys);
 
 private:
+    struct Part;
     void SubmitLocked();
 
     mutable std::mutex _mutex;
     std::filesystem::path _file;
     // Each key's value on its own, so a snapshot for the writer is a copy of pointers.
-    std::map<std::string, std::shared_ptr<const nlohmann::json>> _data;
+    std::map<std::string, std::shared_ptr<const Part>> _data;
     FileWriter* _writer = nullptr;
     std::unique_ptr<FileWriter> _ownWriter;
     // A bad file that could not be moved aside is never overwritten: saves stay in memory.

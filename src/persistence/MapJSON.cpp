@@ -185,7 +185,10 @@ void MapJSON::ConnectRestored() {
     _allFlowersDatas.clear();
 }
 
-void MapJSON::Save(const std::vector<HexJSON>& allHexes) { Current().Save().Save(_nameHex, allHexes); }
+// A copy of the records is all the main thread pays: the writer thread turns them into text.
+void MapJSON::Save(const std::vector<HexJSON>& allHexes) {
+    Current().Save().SaveShared(_nameHex, std::make_shared<const std::vector<HexJSON>>(allHexes));
+}
 
 // One write holding both lists: a file with only one of them would be refused on the next start.
 void MapJSON::Save() {
@@ -216,7 +219,7 @@ void MapJSON::Test(std::shared_ptr<const std::vector<FlowerJSON>> allFlowers) {
     const std::string key = _nameFlowers;
     const engine::TweenHandle call =
         engine.Tweens().DelayedCall(static_cast<float>(_writeDelayMilliseconds) / 1000.f, [key, allFlowers] {
-            engine::Engine::Current().Save().Save(key, *allFlowers);
+            engine::Engine::Current().Save().SaveShared(key, allFlowers);
         });
     _delayedWrites.push_back({call, std::move(allFlowers)});
 }
@@ -250,7 +253,7 @@ void MapJSON::FlushFlowers() {
         newest = std::move(_pendingFlowers);
         _pendingFlowers.reset();
     }
-    if (newest) engine.Save().Save(_nameFlowers, *newest);
+    if (newest) engine.Save().SaveShared(_nameFlowers, newest);
     _isSaving = false;
 }
 
