@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Soak run: the headless autoplay demo for N game hours on one data folder, sampling the
-# process's memory and the save file's size once a wall second, then a restart on the same
-# folder to show that the save it left starts again with every node.
+# Soak run: the headless autoplay demo for N game hours on one data folder, sampling the game
+# time reached, the process's memory and the save file's size every half wall second (a stepped
+# headless game hour takes a few wall seconds), then a restart on the same folder to show that
+# the save it left starts again with every node.
 #
 #   bash tools/soak.sh [HOURS] [DATA_DIR]     (default 1 hour, a fresh temporary folder)
+#   SOAK_INTERVAL=2 bash tools/soak.sh 24     (sample every 2 wall seconds)
 #
 # Uses the release build (built when missing). Prints one line per sample and a summary; exits
 # 1 when the run fails, a file was kept aside, or the restart does not bring back every node.
@@ -25,7 +27,7 @@ echo "soak: $hours game hour(s) = $seconds game seconds, data folder $data"
   --report "$data/soak-report.json" >"$data/soak.log" 2>"$data/soak.err" &
 pid=$!
 
-printf '%8s %10s %10s %12s\n' "wall s" "rss MiB" "peak MiB" "save bytes"
+printf '%8s %10s %10s %10s %12s\n' "wall s" "game s" "rss MiB" "peak MiB" "save bytes"
 start=$(date +%s)
 peak=0
 while kill -0 "$pid" 2>/dev/null; do
@@ -33,8 +35,10 @@ while kill -0 "$pid" 2>/dev/null; do
   hwm=$(awk '/^VmHWM:/ { print int($2 / 1024) }' "/proc/$pid/status" 2>/dev/null || echo 0)
   [ "${hwm:-0}" -gt "$peak" ] && peak=$hwm
   size=$(stat -c %s "$data/SaveFile.es3" 2>/dev/null || echo 0)
-  printf '%8d %10s %10s %12s\n' "$(( $(date +%s) - start ))" "${rss:-0}" "$peak" "$size"
-  sleep 1
+  # The demo prints "autoplay  <game seconds>s ..." every ten game seconds.
+  game=$(tail -n 1 "$data/soak.log" 2>/dev/null | awk '{ sub("s$", "", $2); print $2 + 0 }')
+  printf '%8d %10s %10s %10s %12s\n' "$(( $(date +%s) - start ))" "${game:-0}" "${rss:-0}" "$peak" "$size"
+  sleep "${SOAK_INTERVAL:-0.5}"
 done
 status=0
 wait "$pid" || status=$?
