@@ -8,10 +8,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/AtomicFile.h"
 #include "engine/SaveStore.h"
@@ -22,7 +21,8 @@ namespace {
 std::vector<Map::FlowerJSON> Flowers(size_t n) {
     std::vector<Map::FlowerJSON> list(n);
     for (size_t i = 0; i < n; ++i) {
-        list[i].Position = engine::Vector3(static_cast<float>(i % 40) * 2.f, 0.1f, static_cast<float>(i / 40) * 1.732f);
+        list[i].Position =
+            engine::Vector3(static_cast<float>(i % 40) * 2.f, 0.1f, static_cast<float>(i / 40) * 1.732f);
         list[i].Level = 1 + static_cast<int>(i % 5);
         list[i].PriceUpLevel = 10.f * static_cast<float>(i);
         list[i].AllConnects = {list[i].Position + engine::Vector3(2.f, 0.f, 0.f)};
@@ -32,7 +32,8 @@ std::vector<Map::FlowerJSON> Flowers(size_t n) {
 
 std::filesystem::path Folder(const char* name) {
     const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("hexhive-bench-" + std::string(name) + "-" + std::to_string(::getpid()));
+        std::filesystem::temp_directory_path() /
+        ("hexhive-bench-" + std::string(name) + "-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     return dir;
 }
@@ -62,7 +63,8 @@ void BM_SaveHandedToWriterThread(benchmark::State& state) {
         engine::FileWriter writer(true);
         engine::SaveStore store;
         store.Open(dir / "SaveFile.es3", &writer);
-        for (auto _ : state) store.SaveShared("flowers", std::make_shared<const std::vector<Map::FlowerJSON>>(list));
+        for (auto _ : state)
+            store.SaveShared("flowers", std::make_shared<const std::vector<Map::FlowerJSON>>(list));
         writer.Flush();
     }
     std::filesystem::remove_all(dir);

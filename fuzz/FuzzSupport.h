@@ -15,7 +15,8 @@ namespace fuzz {
 // One folder per process, emptied for every input.
 inline const std::filesystem::path& Scratch() {
     static const std::filesystem::path dir = [] {
-        std::filesystem::path d = std::filesystem::temp_directory_path() / ("hexhive-fuzz-" + std::to_string(::getpid()));
+        std::filesystem::path d =
+            std::filesystem::temp_directory_path() / ("hexhive-fuzz-" + std::to_string(::getpid()));
         std::filesystem::remove_all(d);
         std::filesystem::create_directories(d);
         return d;
@@ -24,11 +25,13 @@ inline const std::filesystem::path& Scratch() {
 }
 
 inline void Empty(const std::filesystem::path& dir) {
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) std::filesystem::remove_all(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        std::filesystem::remove_all(entry.path());
 }
 
 inline void Put(const std::filesystem::path& file, std::string_view bytes) {
-    std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 inline int CountKeptAside(const std::filesystem::path& dir) {

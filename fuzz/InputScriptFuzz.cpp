@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "FuzzSupport.h"
 #include "engine/Input.h"
 #include "engine/InputScript.h"
-#include "FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "content/LevelFile.h"
 #include "FuzzSupport.h"
+#include "content/LevelFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
@@ -17,9 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (error.find('\n') != std::string::npos) fuzz::Fail("a reason of more than one line");
         return 0;
     }
-    const float values[] = {level.CameraPosition.x, level.CameraPosition.y, level.CameraPosition.z,
-                            level.FlightTarget.x,   level.FlightOffset.y,   level.FlightSpeed,
-                            level.MinX,             level.MaxZ,             level.ZoomOutMin,
+    const float values[] = {level.CameraPosition.x,
+                            level.CameraPosition.y,
+                            level.CameraPosition.z,
+                            level.FlightTarget.x,
+                            level.FlightOffset.y,
+                            level.FlightSpeed,
+                            level.MinX,
+                            level.MaxZ,
+                            level.ZoomOutMin,
                             level.ZoomOutMax};
     for (float v : values)
         if (!std::isfinite(v)) fuzz::Fail("a level value is not finite");

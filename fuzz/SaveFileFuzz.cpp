@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "FuzzSupport.h"
 #include "content/GameContent.h"
 #include "engine/Engine.h"
-#include "FuzzSupport.h"
 
 namespace {
 

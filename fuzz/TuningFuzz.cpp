@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "content/GameContent.h"
 #include "FuzzSupport.h"
+#include "content/GameContent.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path& dir = fuzz::Scratch();

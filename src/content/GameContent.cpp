@@ -184,8 +184,7 @@ void GameContent::MakeTemplates() {
     const engine::Template* tiles = _templates.back().get();
     const int maxFlowerLvl = _flowerTuning->Flower.MaxLvl;
     const int maxHiveLvl = _flowerTuning->Hive.MaxLvl;
-    _templates.push_back(std::make_unique<engine::Template>(tiles->GetName(), [tiles, &a, maxFlowerLvl,
-                                                                               maxHiveLvl](engine::Scene& scene) {
+    auto buildLevel = [tiles, &a, maxFlowerLvl, maxHiveLvl](engine::Scene& scene) {
         engine::GameObject* root = tiles->Build(scene);
         root->AddComponent<LevelStart>()->Assets = &a;
 
@@ -208,7 +207,8 @@ void GameContent::MakeTemplates() {
         mapJson->_maxFlowerLvl = maxFlowerLvl;
         mapJson->_maxHiveLvl = maxHiveLvl;
         return root;
-    }));
+    };
+    _templates.push_back(std::make_unique<engine::Template>(tiles->GetName(), buildLevel));
     LevelsData& levels = a.LevelsData;
     levels._allTutorLevels.clear();
     levels._allLevels = {_templates.back().get()};

@@ -15,7 +15,8 @@ engine::PrefsStore& Prefs() { return engine::Engine::Current().Prefs(); }
 // Nearest whole coin, exact halves to the even one (the default rounding mode). A price past the
 // largest float would be written as null and refused on the next start: it stops at the largest.
 float RoundPrice(float price) {
-    if (!std::isfinite(price)) price = price < 0.f ? -std::numeric_limits<float>::max() : std::numeric_limits<float>::max();
+    const float largest = std::numeric_limits<float>::max();
+    if (!std::isfinite(price)) price = price < 0.f ? -largest : largest;
     return std::nearbyint(price);
 }
 int PlusOne(int value) { return value < std::numeric_limits<int>::max() ? value + 1 : value; }

@@ -207,7 +207,8 @@ std::optional<std::string> JsonTooDeep(std::string_view text, int maxDepth) {
         if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
-            if (++depth > maxDepth) return "it nests lists and objects deeper than " + std::to_string(maxDepth) + " levels";
+            if (++depth > maxDepth)
+                return "it nests lists and objects deeper than " + std::to_string(maxDepth) + " levels";
         } else if (c == ']' || c == '}') {
             --depth;
         }
@@ -267,7 +268,8 @@ FileWriter::~FileWriter() {
     _thread.join();
 }
 
-void FileWriter::Submit(const std::filesystem::path& file, std::function<std::string()> makeBytes, std::string what) {
+void FileWriter::Submit(const std::filesystem::path& file, std::function<std::string()> makeBytes,
+                        std::string what) {
     std::unique_lock lock(_mutex);
     Entry& entry = _files[file];
     entry.MakeBytes = std::move(makeBytes);
@@ -323,7 +325,8 @@ bool FileWriter::WriteOne(std::unique_lock<std::mutex>& lock, const std::filesys
         entry.Failing = false;
     } else {
         // One line per run of failures; the bytes stay for the next try unless newer ones came.
-        if (!entry.Failing) std::fprintf(stderr, "hexhive: %s: %s\n", entry.What.c_str(), PrintableText(error).c_str());
+        if (!entry.Failing)
+            std::fprintf(stderr, "hexhive: %s: %s\n", entry.What.c_str(), PrintableText(error).c_str());
         entry.Failing = true;
         if (!entry.Waiting) {
             entry.MakeBytes = [bytes] { return bytes; };

@@ -33,8 +33,8 @@ inline constexpr int MaxJsonDepth = 64;
 // The file's bytes, or nullopt when it is absent, cannot be read, is not a regular file (a
 // folder, a FIFO, a device such as /dev/zero) or is larger than `maxBytes`; `error` then says
 // which, as a phrase such as "is not a regular file". Never blocks on a FIFO.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std::size_t maxBytes = MaxStoreBytes,
-                                         std::string* error = nullptr);
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& file,
+                                         std::size_t maxBytes = MaxStoreBytes, std::string* error = nullptr);
 
 // Why JSON text nests arrays and objects deeper than `maxDepth`, or nullopt when it does not. A
 // linear scan that knows strings, run before parsing: the JSON library recurses per level.

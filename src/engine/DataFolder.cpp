@@ -52,21 +52,19 @@ DataFolderLock::~DataFolderLock() {
 }
 
 DataFolderLock::Result DataFolderLock::Acquire(const std::filesystem::path& folder, std::string* error) {
+    auto cannot = [&](int err) {
+        if (error) *error = "cannot lock the data folder " + folder.string() + " (" + std::strerror(err) + ")";
+        return Result::Unavailable;
+    };
     const std::filesystem::path file = folder / FileName;
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        if (error) *error = "cannot lock the data folder " + folder.string() + " (" + std::strerror(errno) + ")";
-        return Result::Unavailable;
-    }
+    if (fd < 0) return cannot(errno);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         ::close(fd);
-        if (err == EWOULDBLOCK) {
-            if (error) *error = "the data folder " + folder.string() + " is in use by another running copy of the game";
-            return Result::InUse;
-        }
-        if (error) *error = "cannot lock the data folder " + folder.string() + " (" + std::strerror(err) + ")";
-        return Result::Unavailable;
+        if (err != EWOULDBLOCK) return cannot(err);
+        if (error) *error = "the data folder " + folder.string() + " is in use by another running copy of the game";
+        return Result::InUse;
     }
     if (_fd >= 0) ::close(_fd);
     _fd = fd;

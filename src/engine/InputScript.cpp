@@ -230,7 +230,8 @@ bool InputScript::Parse(std::string_view text, std::string_view sourceName, std:
         InputScriptEntry entry;
         entry.Line = lineNumber;
         if (std::optional<std::string> problem = ParseLine(words, entry)) {
-            if (error) *error = std::string(sourceName) + ":" + std::to_string(lineNumber) + ": " + PrintableText(*problem);
+            if (error)
+                *error = std::string(sourceName) + ":" + std::to_string(lineNumber) + ": " + PrintableText(*problem);
             return false;
         }
         parsed.push_back(entry);
@@ -250,12 +251,12 @@ void InputScript::Add(const InputScriptEntry& entry) {
 // in any order (one insertion per step would make a script in reverse time order quadratic).
 void InputScript::MergeAdded() {
     if (_adding.empty()) return;
-    std::stable_sort(_adding.begin(), _adding.end(), [](const Step& a, const Step& b) { return a.Time < b.Time; });
+    auto earlier = [](const Step& a, const Step& b) { return a.Time < b.Time; };
+    std::stable_sort(_adding.begin(), _adding.end(), earlier);
     const auto old = static_cast<long>(_steps.size());
     _steps.insert(_steps.end(), _adding.begin(), _adding.end());
     _adding.clear();
-    std::inplace_merge(_steps.begin() + static_cast<long>(_next), _steps.begin() + old, _steps.end(),
-                       [](const Step& a, const Step& b) { return a.Time < b.Time; });
+    std::inplace_merge(_steps.begin() + static_cast<long>(_next), _steps.begin() + old, _steps.end(), earlier);
 }
 
 void InputScript::AddFrom(const InputScriptEntry& entry, std::string_view sourceName) {

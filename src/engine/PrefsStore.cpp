@@ -75,7 +75,8 @@ void PrefsStore::Open(const std::filesystem::path& file, FileWriter* writer) {
     const std::filesystem::file_status link = std::filesystem::symlink_status(file, ec);
     if (!std::filesystem::exists(link)) return;
     // A link to a file not made yet is an empty store; the first write makes the file there.
-    if (std::filesystem::is_symlink(link) && !std::filesystem::exists(std::filesystem::status(file, ec))) return;
+    if (std::filesystem::is_symlink(link) && !std::filesystem::exists(std::filesystem::status(file, ec)))
+        return;
     std::string unreadable;
     std::optional<std::string> text = ReadWholeFile(file, MaxPrefsBytes, &unreadable);
     std::optional<std::string> problem = !text ? std::optional<std::string>(unreadable) : JsonTooDeep(*text);

@@ -43,7 +43,8 @@ void SaveStore::Open(const std::filesystem::path& file, FileWriter* writer) {
     const std::filesystem::file_status link = std::filesystem::symlink_status(file, ec);
     if (!std::filesystem::exists(link)) return;
     // A link to a file not made yet is an empty store; the first write makes the file there.
-    if (std::filesystem::is_symlink(link) && !std::filesystem::exists(std::filesystem::status(file, ec))) return;
+    if (std::filesystem::is_symlink(link) && !std::filesystem::exists(std::filesystem::status(file, ec)))
+        return;
     std::string problem;
     std::optional<std::string> text = ReadWholeFile(file, MaxStoreBytes, &problem);
     if (text) {

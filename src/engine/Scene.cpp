@@ -89,7 +89,9 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Scene& scene = _gameObject->GetScene();
     // Looked for from the back: an object is usually moved right after it was made, when it is
     // the last one, so building thousands of objects this way stays linear.
-    auto eraseFromBack = [](auto& list, auto* item) { list.erase(std::next(std::find(list.rbegin(), list.rend(), item)).base()); };
+    auto eraseFromBack = [](auto& list, auto* item) {
+        list.erase(std::next(std::find(list.rbegin(), list.rend(), item)).base());
+    };
     if (_parent)
         eraseFromBack(_parent->_children, this);
     else

@@ -98,8 +98,8 @@ void CheckPlayable(const std::filesystem::path& data, int point) {
     for (Hex::Hex* tile : Tiles(game)) {
         if (!tile->IsOpened() || tile->GetHexType() == Hex::HexType::Null) continue;
         EXPECT_NE(NodeOn(game, *tile), nullptr)
-            << "crash point " << point << ": an opened tile without its node at " << tile->GetTransform().GetPosition().x
-            << ", " << tile->GetTransform().GetPosition().z;
+            << "crash point " << point << ": an opened tile without its node at "
+            << tile->GetTransform().GetPosition().x << ", " << tile->GetTransform().GetPosition().z;
     }
     for (const auto& entry : std::filesystem::directory_iterator(data))
         EXPECT_EQ(entry.path().filename().string().find(".corrupt-"), std::string::npos)
