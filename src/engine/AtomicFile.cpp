@@ -275,10 +275,12 @@ void FileWriter::Submit(const std::filesystem::path& file, std::function<std::st
     entry.MakeBytes = std::move(makeBytes);
     entry.What = std::move(what);
     entry.RetryAt = {};
-    if (!entry.Waiting) {
-        entry.Waiting = true;
-        _order.push_back(file);
-    }
+    // Files reach the disk in the order their latest contents were handed over, so a file handed
+    // over after another (the coins a tile cost, after the tile list that opens it) never lands
+    // before it.
+    if (entry.Waiting) std::erase(_order, file);
+    entry.Waiting = true;
+    _order.push_back(file);
     if (_threaded) {
         lock.unlock();
         _wake.notify_one();

@@ -49,7 +49,8 @@ std::string PrintableText(std::string_view text);
 bool MoveAsideCorrupt(const std::filesystem::path& file, std::string_view reason);
 
 // Writes whole files for the stores. Each file keeps only its latest contents: a file handed
-// over again before it was written is written once, with the newest bytes. Threaded, one writer
+// over again before it was written is written once, with the newest bytes. Files are written in
+// the order of their latest hand-over. Threaded, one writer
 // thread does the disk work and the caller never waits for it except in Flush; otherwise every
 // write happens in place, at once (deterministic runs and tests). A failed write keeps its bytes,
 // is tried again a second later (threaded), on the next hand-over of that file or on Flush, and
