@@ -2,8 +2,9 @@
 // The owner of the save file "SaveFile.es3" and its two lists, "hexes" and "flowers". When the
 // level is created it rebuilds the saved map (tiles, then nodes with their levels, then 0.25 s
 // later their connections) or, with nothing saved, lets the level template's map stand. After
-// that it writes what the two collectors hand it: the tile list at once, the flower list after a
-// 0.25 s wait that collapses quick requests into one, on a worker that sleeps 1000 ms first.
+// that it saves what the two collectors hand it: the tile list at once, the flower list after a
+// 0.25 s wait that collapses quick requests into one and a further second. The save store's
+// writer thread does the disk work of both.
 //
 // A file that cannot be used (unreadable, a list missing or of the wrong shape, a number that is
 // not finite, a level outside its node's range) is kept aside by the save store with a one-line
@@ -58,7 +59,7 @@ public:
     void OnApplicationQuit() override;
     void OnDestroy() override;
 
-    // Writes the tile list now, on the main thread.
+    // Saves the tile list now; the writer thread writes it.
     void Save(const std::vector<HexJSON>& allHexes);
     // Asks for a delayed background write of the flower list; a request within 0.25 s of the last
     // one replaces it. The list belongs to the write from here on.
