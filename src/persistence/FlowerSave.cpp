@@ -64,7 +64,7 @@ void FlowerSave::Rewrite(engine::GameObject* obj, const FlowerJSON& flowerJson) 
 
 FlowerJSON FlowerSave::MakeRecord(const engine::GameObject& obj) {
     FlowerJSON record;
-    record.Position = obj.GetTransform().GetPosition();
+    record.Position = RecordedPosition(obj.GetTransform());
     if (auto* flower = obj.GetComponent<Flowers::Flower>()) {
         record.IsHive = flower->IsHive();
         record.AllConnects = flower->GetListConnects();

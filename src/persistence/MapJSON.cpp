@@ -26,6 +26,7 @@ constexpr float kSaveWait = 0.25f;
 constexpr float kSavingHold = 1.f;
 // How far below a node the tile under it is looked for (as a node looks for its own tile).
 constexpr float kTileBelowDistance = 5.f;
+constexpr float kLookFromAbove = 2.f;
 
 engine::Engine& Current() { return engine::Engine::Current(); }
 
@@ -163,7 +164,9 @@ void MapJSON::GrowMissingNodes() {
     std::unordered_set<const Hex::Hex*> standing;
     std::vector<engine::RaycastHit> hits;
     for (const auto& [flower, k] : _restored) {
-        physics.RaycastAll(flower->GetTransform().GetPosition(), engine::Vector3(0, -1, 0), hits, kTileBelowDistance);
+        // From above the node: one recorded a little low by an older build still finds its tile.
+        const engine::Vector3 above = flower->GetTransform().GetPosition() + engine::Vector3(0, kLookFromAbove, 0);
+        physics.RaycastAll(above, engine::Vector3(0, -1, 0), hits, kLookFromAbove + kTileBelowDistance);
         for (const engine::RaycastHit& hit : hits)
             if (const Hex::Hex* hex = hit.Collider->GetGameObject().GetComponent<Hex::Hex>()) {
                 standing.insert(hex);

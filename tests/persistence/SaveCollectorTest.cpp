@@ -334,6 +334,34 @@ TEST_F(SaveCollectorTest, QuitSoonAfterARestoreKeepsEveryNode) {
     }
 }
 
+// The node of a tile bought just before the quit has not yet handed over its record; the quit
+// hands it over, so the file names it and the next start needs no repair. The same for every
+// node of a new game quit in its first second.
+TEST_F(SaveCollectorTest, QuitJustAfterAPurchaseOrANewGameKeepsEveryNodesRecord) {
+    Start();
+    Frames(10);
+    Quit();
+    EXPECT_EQ(ReadSave()["flowers"].size(), 2u);
+
+    Start();
+    Seconds(3.);
+    Flowers::Flower* h = NodeNear(Authored(0, 0) + kNodeOnTile);
+    Flowers::Flower* f = NodeNear(Authored(1, 0) + kNodeOnTile);
+    ASSERT_TRUE(h && f);
+    ConnectAsValidator(h, f);
+    Seconds(2.);
+    coins.IncreaseCoins(1000.f);
+    ASSERT_TRUE(Tile(0, 1).IsWait());
+    Tile(0, 1).Buy();
+    Frames(3);
+    Quit();
+    const json list = ReadSave()["flowers"];
+    ASSERT_EQ(list.size(), 3u);
+    ExpectNear(ToVector(list[2]["Position"]), Authored(0, 1) + kNodeOnTile);
+    EXPECT_EQ(list[2]["Level"], 1);
+    EXPECT_EQ(list[0]["AllConnects"].size(), 1u);
+}
+
 // Quitting before the restore has re-linked the connections keeps them in the file.
 TEST_F(SaveCollectorTest, QuitBeforeTheConnectionsAreRelinkedKeepsThem) {
     const Vector3 hivePos = Authored(0, 0) + kNodeOnTile;
