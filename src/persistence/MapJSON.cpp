@@ -1,7 +1,8 @@
 #include "persistence/MapJSON.h"
 
 #include <chrono>
-#include <thread>
+#include <condition_variable>
+#include <mutex>
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +20,25 @@
 #include "pooling/PoolObject.h"
 
 namespace Map {
+
+struct MapJSON::WriteGate {
+    std::mutex Mutex;
+    std::condition_variable Wake;
+    bool Quitting = false;
+
+    // The worker's sleep before a write, cut short by Open.
+    void Sleep(int milliseconds) {
+        std::unique_lock lock(Mutex);
+        Wake.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return Quitting; });
+    }
+    void Open() {
+        {
+            std::lock_guard lock(Mutex);
+            Quitting = true;
+        }
+        Wake.notify_all();
+    }
+};
 
 namespace {
 
@@ -179,9 +199,10 @@ void MapJSON::Test(std::shared_ptr<const std::vector<FlowerJSON>> allFlowers) {
     const std::string key = _nameFlowers;
     if (engine.Jobs().IsThreaded()) {
         const int delay = _writeDelayMilliseconds;
+        if (!_writeGate) _writeGate = std::make_shared<WriteGate>();
         engine.Jobs().Run(
-            [store, key, allFlowers, delay] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+            [store, key, allFlowers, delay, gate = _writeGate] {
+                gate->Sleep(delay);
                 store->Save(key, *allFlowers);
             },
             [] {});
@@ -214,6 +235,8 @@ void MapJSON::OnApplicationQuit() {
 void MapJSON::FlushFlowers() {
     engine::Engine& engine = Current();
     engine::SaveStore& store = engine.Save();
+    // Queued writes go at once, oldest first, so the newest list still lands last.
+    if (_writeGate) _writeGate->Open();
     engine.Jobs().WaitAll();
     for (DelayedWrite& w : _delayedWrites) {
         if (!engine.Tweens().IsActive(w.Call)) continue;

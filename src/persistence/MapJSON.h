@@ -93,6 +93,10 @@ private:
     std::shared_ptr<const std::vector<FlowerJSON>> _pendingFlowers;
     // Writes started while jobs run in place, still in their wait.
     std::vector<DelayedWrite> _delayedWrites;
+    // Lets the worker's writes skip what is left of their sleep once the game quits, so a quit
+    // after a fast headless run does not sleep once per write still queued.
+    struct WriteGate;
+    std::shared_ptr<WriteGate> _writeGate;
 };
 
 }  // namespace Map
