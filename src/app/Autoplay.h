@@ -37,6 +37,7 @@ private:
     bool TryConnect();
     bool TryLevelUp();
     bool TryUpgrade();
+    float SavingForTiles() const;
     // Drags the map so that a world point comes toward the middle of the screen; where the pan
     // bounds stop the camera, pinches out to see more; false when neither brings it closer.
     bool PanToward(const engine::Vector3& world);
