@@ -95,17 +95,19 @@ private:
     void MarkDirty();
     void ListMoved();
 
+    // What a setter touches sits together, ahead of the cached matrix: a tween of many
+    // transforms a frame reads and writes one cache line of each.
     GameObject* _gameObject = nullptr;
-    Transform* _parent = nullptr;
-    std::vector<Transform*> _children;
+    uint64_t _changeStamp = 1;
+    uint32_t _tracker = 0;
+    mutable bool _dirty = true;
+    bool _listedMoved = false;
     Vector3 _localPosition{0, 0, 0};
     Quaternion _localRotation{1, 0, 0, 0};
     Vector3 _localScale{1, 1, 1};
+    Transform* _parent = nullptr;
+    std::vector<Transform*> _children;
     mutable Matrix4 _world{1.f};
-    mutable bool _dirty = true;
-    bool _listedMoved = false;
-    uint32_t _tracker = 0;
-    uint64_t _changeStamp = 1;
     static inline uint64_t _latestChangeStamp = 1;
 };
 
@@ -159,7 +161,8 @@ private:
     bool _activeSelf = true;
     bool _activeInHierarchy = true;
     bool _destroyed = false;
-    Transform _transform;
+    // On a cache line of its own start, so that a setter touches one line (see Transform).
+    alignas(64) Transform _transform;
     std::vector<std::unique_ptr<Component>> _components;
 };
 
