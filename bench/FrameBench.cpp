@@ -78,7 +78,7 @@ struct Game {
         engine::EngineOptions e;
         e.DataFolder = data;
         e.Seed = 11;
-        e.ThreadedJobs = true;
+        e.ThreadedJobs = false;  // the flower writes wait their second on the frame clock
         Engine = std::make_unique<engine::Engine>(e);
         Engine->MakeCurrent();
         Content.BuildScene(*Engine);
@@ -104,13 +104,9 @@ struct Game {
     }
 };
 
-int BeesInFlight(Game& game) {
-    int n = 0;
-    std::vector<engine::GameObject*> bees = game.Content.Assets().PoolObject.GetAllBees();
-    std::sort(bees.begin(), bees.end());
-    bees.erase(std::unique(bees.begin(), bees.end()), bees.end());
-    for (engine::GameObject* b : bees) n += b->IsActiveInHierarchy();
-    return n;
+long BeesInFlight(Game& game) {
+    const PoolObject& factory = game.Content.Assets().PoolObject;
+    return factory.GetBeesSpawned() - factory.GetBeesReturned();
 }
 
 // ---- the shipped level ----
@@ -125,6 +121,7 @@ void BM_FrameShippedLevel(benchmark::State& state) {
         return;
     }
     Autoplay player(game.Content, *game.Engine, false);
+    game.Engine->SetInputFeeder([&](double t) { player.Feed(t, game.Engine->GetInput()); });
     for (int f = 0; f < 600 * 60; ++f) {
         game.Engine->StepFrame(kFrame);
         player.Step();
@@ -212,7 +209,7 @@ void BM_FrameStressMap(benchmark::State& state) {
         }
     }
     game.Frames(60);
-    const int inFlight = BeesInFlight(game);
+    const long inFlight = BeesInFlight(game);
     for (auto _ : state) game.Engine->StepFrame(kFrame);
     state.counters["bees"] = inFlight;
     state.counters["beesAfter"] = BeesInFlight(game);

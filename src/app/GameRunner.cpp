@@ -19,7 +19,6 @@
 #include "engine/Input.h"
 #include "engine/InputScript.h"
 #include "engine/PrefsStore.h"
-#include "effects/IncomeUI.h"
 #include "flowers/Flower.h"
 #include "hexmap/Hex.h"
 #include "engine/Application.h"
@@ -33,12 +32,40 @@ std::atomic<bool> g_signalled{false};
 
 extern "C" void OnSignal(int) { g_signalled.store(true); }
 
-double Percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const size_t i = static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(i, values.size() - 1)];
-}
+// Frame times in fixed bins, so that a run of any length keeps the same few kilobytes: 1 µs
+// bins up to 10 ms, then 100 µs bins up to 1 s, the rest in the last. A percentile is the middle
+// of its bin.
+class FrameTimes {
+public:
+    void Add(double ms) {
+        ++_bins[BinOf(ms)];
+        ++_count;
+    }
+    double Percentile(double p) const {
+        if (_count == 0) return 0;
+        const long target = static_cast<long>(p * static_cast<double>(_count - 1) + 0.5);
+        long seen = 0;
+        for (size_t i = 0; i < kBins; ++i) {
+            seen += _bins[i];
+            if (seen > target) return Middle(i);
+        }
+        return Middle(kBins - 1);
+    }
+
+private:
+    static constexpr size_t kFine = 10000, kCoarse = 9900, kBins = kFine + kCoarse;
+    static size_t BinOf(double ms) {
+        if (!(ms > 0)) return 0;
+        if (ms < 10.0) return static_cast<size_t>(ms * 1000.0);
+        return std::min(kFine + static_cast<size_t>((ms - 10.0) * 10.0), kBins - 1);
+    }
+    static double Middle(size_t i) {
+        if (i < kFine) return (static_cast<double>(i) + 0.5) / 1000.0;
+        return 10.0 + (static_cast<double>(i - kFine) + 0.5) / 10.0;
+    }
+    std::vector<long> _bins = std::vector<long>(kBins, 0);
+    long _count = 0;
+};
 
 bool WriteReport(const std::string& path, const nlohmann::json& report) {
     std::ofstream out(path, std::ios::trunc);
@@ -70,20 +97,15 @@ void AddGameFigures(content::GameContent& game, engine::Engine& engine, nlohmann
             ++nodes;
             links += f->GetAllConnectedFlowers().size();
         }
-    int paid = 0;
-    for (engine::GameObject* go : a.PoolObject.GetAllExtensions()) paid += go->GetComponent<Extension::IncomeUI>() != nullptr;
     report["hexCounter"] = engine.Prefs().GetInt("PriceHexLvl", 1);
     report["tilesOpened"] = opened;
     report["tilesWaiting"] = waiting;
     report["nodes"] = nodes;
     report["connections"] = links / 2;
-    report["beesSpawned"] = a.PoolObject.GetAllBees().size();
-    // The bee records list a copy once per flight; the distinct active ones are in the air.
-    std::vector<engine::GameObject*> bees = a.PoolObject.GetAllBees();
-    std::sort(bees.begin(), bees.end());
-    bees.erase(std::unique(bees.begin(), bees.end()), bees.end());
-    report["beesInFlight"] = std::count_if(bees.begin(), bees.end(), [](engine::GameObject* b) { return b->IsActiveInHierarchy(); });
-    report["beesPaid"] = paid;
+    // From the factory's counters: every paid bee raised one income icon.
+    report["beesSpawned"] = a.PoolObject.GetBeesSpawned();
+    report["beesInFlight"] = a.PoolObject.GetBeesSpawned() - a.PoolObject.GetBeesReturned();
+    report["beesPaid"] = a.PoolObject.GetIncomesSpawned();
 }
 
 // When a run ends: after a frame count, a game-time length, or (neither given) a headless run's
@@ -183,8 +205,7 @@ int RunGame(const AppOptions& options) {
             length.Seconds = 120.0;
 
         const double fixedFrame = 1.0 / 60.0;
-        std::vector<double> frameMs;
-        frameMs.reserve(4096);
+        FrameTimes frameMs;
         const auto start = std::chrono::steady_clock::now();
         long frames = 0;
         while (!length.Done(frames, engine.GetTime().GameTime) && !engine.App().IsQuitRequested() &&
@@ -200,7 +221,7 @@ int RunGame(const AppOptions& options) {
             // Game logic only: the drawing of a windowed frame is left out.
             const double logicMs = std::chrono::duration<double, std::milli>(t1 - t0).count() -
                                    engine.GetLastRenderSeconds() * 1000.0;
-            if (frameMs.size() < 1000000) frameMs.push_back(logicMs);
+            frameMs.Add(logicMs);
             ++frames;
             if (player) player->Step();
             if (!windowed && options.Realtime)
@@ -219,8 +240,8 @@ int RunGame(const AppOptions& options) {
             AddGameFigures(game, engine, report);
             report["gameSeconds"] = engine.GetTime().GameTime;
             report["frames"] = frames;
-            report["frameMsP50"] = Percentile(frameMs, 0.5);
-            report["frameMsP99"] = Percentile(frameMs, 0.99);
+            report["frameMsP50"] = frameMs.Percentile(0.5);
+            report["frameMsP99"] = frameMs.Percentile(0.99);
             if (windowed) {
                 report["drawCalls"] = window.GetDrawCalls();
                 report["triangles"] = window.GetTriangles();

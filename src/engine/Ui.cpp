@@ -316,12 +316,15 @@ void Canvas::GetActiveCanvases(const Scene& scene, std::vector<Canvas*>& out) {
     out.clear();
     for (Canvas* c : RunningCanvases())
         if (&c->GetGameObject().GetScene() == &scene) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+    auto before = [](const Canvas* a, const Canvas* b) {
         const bool aScreen = a->GetRenderMode() == CanvasRenderMode::ScreenSpace;
         const bool bScreen = b->GetRenderMode() == CanvasRenderMode::ScreenSpace;
         if (aScreen != bScreen) return !aScreen;
         return a->GetSortOrder() < b->GetSortOrder();
-    });
+    };
+    // A stable insertion sort: a handful of canvases, and no buffer to allocate per touch.
+    for (size_t i = 1; i < out.size(); ++i)
+        for (size_t j = i; j > 0 && before(out[j], out[j - 1]); --j) std::swap(out[j], out[j - 1]);
 }
 
 void Canvas::Awake() { SyncTransform(); }

@@ -31,8 +31,10 @@ public:
     // Empties the locator, so a later level never reaches a collector that is gone.
     void OnDestroy() override;
     // Writes the tile list when a registered tile's saved state differs from the one it had when
-    // it registered or was last written.
+    // it registered or was last written. Looks only in a frame in which a tile told of a change.
     void LateUpdate() override;
+    // Called by a tile whose opened or waiting state or price may have changed.
+    void HexChanged() { _changed = true; }
     void OnApplicationQuit() override;
     void OnApplicationFocus(bool focus) override;
 
@@ -57,6 +59,7 @@ private:
     std::vector<HexJSON> _allHexes;
     std::vector<engine::GameObject*> _allObjs;
     std::vector<Seen> _seen;  // beside _allObjs
+    bool _changed = false;
 };
 
 }  // namespace Map

@@ -1,0 +1,98 @@
+// The real game (its scene, stores and pools) in steady demo play allocates nothing per frame on
+// its main thread. The demo player stands in for the player's hands: its own bookkeeping is left
+// out of the count, the game's answer to its touches is not.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "alloc/CountingAllocator.h"
+#include "app/Autoplay.h"
+#include "harness/GameHarness.h"
+
+namespace {
+
+// When the preferences file was last replaced (its inode changes with every atomic write).
+struct FileStamp {
+    ino_t Inode = 0;
+    timespec Modified{};
+    bool operator==(const FileStamp& o) const {
+        return Inode == o.Inode && Modified.tv_sec == o.Modified.tv_sec && Modified.tv_nsec == o.Modified.tv_nsec;
+    }
+};
+FileStamp StampOf(const char* path) {
+    struct stat st {};
+    if (::stat(path, &st) != 0) return {};
+    return {st.st_ino, st.st_mtim};
+}
+
+}  // namespace
+
+// The preferences store still builds its file's text on the main thread once a second while
+// values change (the coins change with every bee): the frames that wrote it are counted apart,
+// and every other frame must allocate nothing.
+TEST(GameAllocation, AMinuteOfSteadyDemoPlayAllocatesNothing) {
+    harness::HarnessOptions options;
+    // The data folder in memory where there is one: the preferences store still syncs its file
+    // on the main thread, which on a busy disk would make this test slow.
+    std::filesystem::path data;
+    if (std::filesystem::is_directory("/dev/shm")) {
+        data = std::filesystem::path("/dev/shm") / ("hexhive-alloc-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(data);
+    }
+    struct Remove {
+        std::filesystem::path Path;
+        ~Remove() {
+            std::error_code ec;
+            if (!Path.empty()) std::filesystem::remove_all(Path, ec);
+        }
+    } removeData{data};
+    harness::GameHarness game(options, data);
+    Autoplay player(game.Game(), game.Engine(), false);
+    game.Engine().SetInputFeeder([&](double t) {
+        alloc_test::Uncounted hands;
+        player.Feed(t, game.Engine().GetInput());
+    });
+    const std::string prefs = (game.Data() / "prefs.json").string();
+    uint64_t allocations = 0, inPrefsWrites = 0;
+    int prefsWrites = 0;
+    auto play = [&](int frames) {
+        FileStamp last = StampOf(prefs.c_str());
+        for (int f = 0; f < frames; ++f) {
+            const uint64_t before = alloc_test::ThreadAllocationCount();
+            game.Engine().StepFrame(1.0 / 60.0);
+            const uint64_t made = alloc_test::ThreadAllocationCount() - before;
+            alloc_test::Uncounted hands;
+            const FileStamp now = StampOf(prefs.c_str());
+            if (!(now == last)) {
+                ++prefsWrites;
+                inPrefsWrites += made;
+            } else {
+                allocations += made;
+            }
+            last = now;
+            player.Step();
+        }
+    };
+    // Ten minutes: the demo player has connected the shipped map and bought what it could;
+    // bees fly on every road and the pools hold the copies steady play needs.
+    play(10 * 60 * 60);
+    const float coinsBefore = game.Assets().CoinData.GetCoin();
+
+    allocations = inPrefsWrites = 0;
+    prefsWrites = 0;
+    alloc_test::TraceAllocations(true);
+    play(60 * 60);
+    alloc_test::TraceAllocations(false);
+    EXPECT_EQ(allocations, 0u) << "over the frames of a minute of demo play that wrote no preferences "
+                                  "(HEXHIVE_ALLOC_TRACE=N prints where)";
+    EXPECT_LE(prefsWrites, 61) << "the preferences are written at most once a second";
+    std::printf("a minute of demo play: %d preference writes made %llu allocations, the other frames %llu\n",
+                prefsWrites, static_cast<unsigned long long>(inPrefsWrites),
+                static_cast<unsigned long long>(allocations));
+    // The minute was play: bees paid, or the player spent.
+    EXPECT_NE(game.Assets().CoinData.GetCoin(), coinsBefore);
+}
