@@ -5,6 +5,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -121,7 +123,34 @@ struct RunLength {
 
 }  // namespace
 
+// With HEXHIVE_STARTUP_TIMES set, the start's phases go to stderr once the first frame is drawn.
+struct StartupTimes {
+    using Clock = std::chrono::steady_clock;
+    bool On = std::getenv("HEXHIVE_STARTUP_TIMES") != nullptr;
+    Clock::time_point Start = Clock::now(), Last = Start;
+    std::string Line;
+    void Mark(const char* phase) {
+        if (!On) return;
+        const Clock::time_point now = Clock::now();
+        char part[96];
+        std::snprintf(part, sizeof part, "%s%s %.1f ms", Line.empty() ? "" : ", ", phase,
+                      std::chrono::duration<double, std::milli>(now - Last).count());
+        Line += part;
+        Last = now;
+    }
+    void Print() {
+        if (!On) return;
+        // The wall clock too, so that a caller can measure from the moment it started the process.
+        const double wall = std::chrono::duration<double, std::milli>(
+                                std::chrono::system_clock::now().time_since_epoch()).count();
+        std::fprintf(stderr, "hexhive: start-up: %s; first frame drawn %.1f ms after start (wall clock %.1f ms)\n",
+                     Line.c_str(), std::chrono::duration<double, std::milli>(Last - Start).count(), wall);
+        On = false;
+    }
+};
+
 int RunGame(const AppOptions& options) {
+    StartupTimes startup;
     std::string error;
     // The data assets outlive the scene: the game content is made before the engine and goes after.
     content::GameContent game;
@@ -144,9 +173,10 @@ int RunGame(const AppOptions& options) {
         engine::sdl::BackendOptions w;
         w.Width = options.Width;
         w.Height = options.Height;
+        w.AtlasCache = (data / "uiatlas.cache").string();
+        startup.Mark("content");
         if (window.Open(w, &error)) {
-            windowed = true;
-            window.OpenAudio();
+            windowed = true;  // the sound device opens once the first frame is drawn
         } else {
             std::fprintf(stderr, "hexhive: no window (%s); running headless\n", error.c_str());
         }
@@ -166,7 +196,9 @@ int RunGame(const AppOptions& options) {
         engine.App().SetPretendAndroid(options.PretendAndroid);
         engine.App().SetScreenSize(options.Width, options.Height);
         if (windowed) window.Attach(engine);
+        startup.Mark(windowed ? "window, GL and atlas" : "no window");
         game.BuildScene(engine);
+        startup.Mark("scene");
 
         // A script replays its input through the same path as the devices; tile targets are
         // projected through the camera at the moment they are played.
@@ -223,6 +255,12 @@ int RunGame(const AppOptions& options) {
                                    engine.GetLastRenderSeconds() * 1000.0;
             frameMs.Add(logicMs);
             ++frames;
+            if (frames == 1) {
+                startup.Mark("first frame");
+                startup.Print();
+                // Nothing sounds in the first frame; opening the device takes a tenth of a second.
+                if (windowed) window.OpenAudio();
+            }
             if (player) player->Step();
             if (!windowed && options.Realtime)
                 std::this_thread::sleep_until(start + std::chrono::duration<double>(frames * fixedFrame));
