@@ -14,6 +14,8 @@
 // the map's start, the one that re-links every connection).
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -134,6 +136,62 @@ void BM_FrameShippedLevel(benchmark::State& state) {
     state.counters["nodes"] = static_cast<double>(game.Nodes().size());
 }
 BENCHMARK(BM_FrameShippedLevel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// ---- memory over a long run ----
+
+// Bytes of heap in use, and the resident set.
+double HeapBytes() { return static_cast<double>(mallinfo2().uordblks); }
+double ResidentBytes() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+// The shipped level in demo play for one game hour, then on to twenty-four: the heap in use and
+// the resident set after each. Nothing may grow with play (the ratios stay within 1.05).
+void BM_LongRunMemory(benchmark::State& state) {
+    for (auto _ : state) {
+        // In memory where there is such a folder: the preferences are synced once a game second,
+        // and a day of them on a disk would take the run's time.
+        const fs::path data = (fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : TempRoot()) /
+                              ("hexhive-bench-long-" + std::to_string(getpid()));
+        fs::remove_all(data);
+        fs::create_directories(data);
+        Game game;
+        if (!game.Start(content::GameContent::DefaultContentDir(), "", data)) {
+            state.SkipWithError("content did not load");
+            return;
+        }
+        Autoplay player(game.Content, *game.Engine, false);
+        game.Engine->SetInputFeeder([&](double t) { player.Feed(t, game.Engine->GetInput()); });
+        auto play = [&](double hours) {
+            const long frames = static_cast<long>(hours * 3600.0 * 60.0);
+            for (long f = 0; f < frames; ++f) {
+                game.Engine->StepFrame(kFrame);
+                player.Step();
+            }
+        };
+        play(1.0);
+        const double heap1 = HeapBytes(), resident1 = ResidentBytes();
+        play(23.0);
+        const double heap24 = HeapBytes(), resident24 = ResidentBytes();
+        state.counters["heapMB1h"] = heap1 / 1e6;
+        state.counters["heapMB24h"] = heap24 / 1e6;
+        state.counters["heapRatio"] = heap24 / heap1;
+        state.counters["rssMB1h"] = resident1 / 1e6;
+        state.counters["rssMB24h"] = resident24 / 1e6;
+        state.counters["rssRatio"] = resident24 / resident1;
+        state.counters["beesPaid"] = static_cast<double>(game.Content.Assets().PoolObject.GetIncomesSpawned());
+        game.Engine->Quit();
+        game.Engine.reset();
+        std::error_code ec;
+        fs::remove_all(data, ec);
+    }
+}
+BENCHMARK(BM_LongRunMemory)->Iterations(1)->Unit(benchmark::kSecond);
 
 // ---- the stress map ----
 
