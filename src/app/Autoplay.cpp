@@ -55,7 +55,14 @@ content::AxialCoord AxialOf(const engine::Vector3& world) {
 
 Autoplay::Autoplay(content::GameContent& game, engine::Engine& engine, bool print)
     : _game(game), _engine(engine), _print(print) {
-    _hands.SetScreenHeight(static_cast<float>(engine.App().GetScreenHeight()));
+    FreshHands();
+}
+
+// A script keeps every gesture it was given; the demo's hands start a new one for each move, so
+// a day of play does not pile up its past touches.
+void Autoplay::FreshHands() {
+    _hands = engine::InputScript();
+    _hands.SetScreenHeight(static_cast<float>(_engine.App().GetScreenHeight()));
     _hands.SetTargetResolver([this](const InputScriptTarget& target) { return ResolveScreenTarget(_game, _engine, target); });
 }
 
@@ -75,6 +82,7 @@ void Autoplay::Step() {
     }
     if (now >= _nextMove && _hands.IsDone()) {
         _nextMove = now + kMoveGap;
+        FreshHands();
         // First the menu's start button, as a player would.
         engine::Button* start = _game.Parts().StartButton;
         if (start && start->IsActiveAndEnabled())

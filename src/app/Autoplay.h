@@ -48,6 +48,7 @@ private:
     std::optional<engine::Vector2> Touchable(const engine::Vector3& world) const;
     engine::InputScriptTarget TileOf(const Flowers::Flower& node) const;
     void Print();
+    void FreshHands();
 
     content::GameContent& _game;
     engine::Engine& _engine;
