@@ -157,6 +157,7 @@ bool PrefsStore::Flush() {
 void PrefsStore::Write() {
     _dirty = false;
     if (_file.empty() || _readOnly) return;
+    ++_writeCount;
     _writer->Submit(
         _file,
         [ints = _ints, floats = _floats] {

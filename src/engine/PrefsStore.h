@@ -40,6 +40,8 @@ public:
     bool Flush();
     // Hands over anything changed without waiting (focus loss).
     void Commit();
+    // Writes handed over so far (the allocation test counts the frames that made one apart).
+    int GetWriteCount() const { return _writeCount; }
 
 private:
     void MarkChanged() { _dirty = true; }
@@ -49,6 +51,7 @@ private:
     std::map<std::string, int> _ints;
     std::map<std::string, float> _floats;
     bool _dirty = false;
+    int _writeCount = 0;
     // A file that could not be moved aside must not be overwritten: the store stays in memory.
     bool _readOnly = false;
     FileWriter* _writer = nullptr;

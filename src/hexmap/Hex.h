@@ -82,6 +82,7 @@ public:
     void Start() override;
 
 private:
+    void TellSaveChanged();
     // Grows the decorative group back from nothing when an opened tile shows it again.
     void ShowFlowers();
 
