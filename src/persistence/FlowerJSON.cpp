@@ -12,7 +12,7 @@ void to_json(nlohmann::json& out, const FlowerJSON& record) {
     out = nlohmann::json{{"Position", Vector3ToJson(record.Position)},
                          {"IsHive", record.IsHive},
                          {"Level", record.Level},
-                         {"PriceUpLevel", record.PriceUpLevel},
+                         {"PriceUpLevel", FiniteForFile(record.PriceUpLevel)},
                          {"AllConnects", std::move(connects)}};
 }
 

@@ -238,11 +238,25 @@ TEST_F(SaveCollectorTest, NodeOfABoughtTileJoinsTheListKeepingEarlierConnections
 
 TEST_F(SaveCollectorTest, RecordHandedOverTwiceIsIgnoredWithoutAWrite) {
     StartSettled();
-    const Map::FlowerJSON same = hive->GetFlowerJson();
+    // The node's own record object, the one it handed over a second after it appeared.
+    const Map::FlowerJSON& same = hive->GetFlowerJson();
     flowerSave->AddFlowerJSON(&hive->GetGameObject(), same);
     EXPECT_EQ(WatchFlowers(120).size(), 0u);
     EXPECT_EQ(writes->Take(), 0);
     EXPECT_FALSE(mapJson->IsSaving());
+}
+
+// Another record that merely holds the same values is a record of its own: it is entered for
+// its node and written.
+TEST_F(SaveCollectorTest, EqualRecordOfAnotherObjectIsNotTakenForTheSameRecord) {
+    StartSettled();
+    engine::GameObject* other = Engine().GetScene().CreateObject("other node");
+    const Map::FlowerJSON copy = hive->GetFlowerJson();
+    flowerSave->AddFlowerJSON(other, copy);
+    const auto changes = WatchFlowers(120);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].second.size(), 3u);
+    EXPECT_TRUE(flowerSave->HasRecord(other));
 }
 
 TEST_F(SaveCollectorTest, SaveFlowersWritesOnlyTheNodesOfARestore) {
