@@ -36,6 +36,8 @@ constexpr double kMoveGap = 1.5;
 constexpr double kReaction = 0.05;
 // The longest finger movement of one pan, in pixels.
 constexpr float kPanReach = 260.f;
+// How often a node's panel may open past the screen's edge before its level-ups are left be.
+constexpr int kPanelTries = 3;
 
 InputScriptTarget Button(const char* name) {
     InputScriptTarget t;
@@ -117,11 +119,17 @@ bool Autoplay::TryPanel() {
     FlowerSettingsView* panel = _game.Parts().FlowerPanel;
     if (!panel || !panel->_model->GetGameObject().IsActiveInHierarchy()) return false;
     if (panel->_model->GetLocalScale().x < 0.99f) return false;  // still popping in or out
-    if (panel->_upgrade->IsInteractable() && panel->_priceInfo->IsActiveSelf()) {
+    // A panel opened at a node near the screen's edge can reach past it: a player closes it
+    // and brings the node toward the middle first.
+    const bool upgradeOnScreen = ResolveScreenTarget(_game, _engine, Button("Upgrade")).has_value();
+    if (!upgradeOnScreen && _levelUpNode) ++_panelOffScreen[_levelUpNode];
+    if (upgradeOnScreen && panel->_upgrade->IsInteractable() && panel->_priceInfo->IsActiveSelf()) {
         Tap(Button("Upgrade"));
         ++_levelUps;
-    } else {
+    } else if (ResolveScreenTarget(_game, _engine, Button("Close"))) {
         Tap(Button("Close"));
+    } else {
+        return false;
     }
     return true;
 }
@@ -194,12 +202,19 @@ bool Autoplay::TryLevelUp() {
         auto* settings = go->GetComponent<Flowers::FlowerSettings>();
         if (!node || !settings || settings->GetLvl() >= settings->GetMaxLvl()) continue;
         if (settings->GetPriceUpLvl() > coins || !Touchable(go->GetTransform().GetPosition())) continue;
+        // A node whose panel stayed past the screen's edge after the map was moved is left be.
+        if (auto it = _panelOffScreen.find(node); it != _panelOffScreen.end() && it->second > kPanelTries) continue;
         if (!best || settings->GetPriceUpLvl() < bestPrice) {
             best = node;
             bestPrice = settings->GetPriceUpLvl();
         }
     }
     if (!best) return false;
+    if (auto it = _panelOffScreen.find(best); it != _panelOffScreen.end() && it->second > 0 && _levelUpNode == best) {
+        _levelUpNode = nullptr;
+        if (PanToward(best->GetTransform().GetPosition())) return true;
+    }
+    _levelUpNode = best;
     Tap(TileOf(*best));
     return true;
 }

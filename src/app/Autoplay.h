@@ -6,6 +6,7 @@
 // up, tap the upgrade cards with what is left, and drag the map to reach what is off screen.
 
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -64,6 +65,9 @@ private:
     engine::Vector3 _lastPanCamera{0.f};
     bool _zoomedForGoal = false;
     std::vector<engine::Vector3> _unreachable;
+    // The node last tapped for a level-up, and how often each node's panel opened off screen.
+    Flowers::Flower* _levelUpNode = nullptr;
+    std::unordered_map<Flowers::Flower*, int> _panelOffScreen;
     int _connections = 0;
     int _tilesBought = 0;
     int _levelUps = 0;
