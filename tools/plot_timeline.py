@@ -8,6 +8,7 @@ usage: python3 tools/plot_timeline.py FILE.csv OUT.png
 Needs matplotlib (Debian: python3-matplotlib; tools/setup.sh lists it). Installs nothing."""
 
 import csv
+import os
 import sys
 
 WIDTH_IN, HEIGHT_IN, DPI = 12, 9, 100  # 1200 x 900 pixels
@@ -63,7 +64,7 @@ def main(argv):
 
     minutes = [t / 60.0 for t in d["time"]]
     fig, axes = plt.subplots(4, 1, figsize=(WIDTH_IN, HEIGHT_IN), dpi=DPI, sharex=True)
-    fig.suptitle(f"Hexhive balance timeline: {argv[1]}", fontsize=11)
+    fig.suptitle(f"Hexhive balance timeline: {os.path.basename(argv[1])}", fontsize=11)
 
     ax = axes[0]
     ax.plot(minutes, d["coins"], color="#d4a017", label="coins in the wallet")

@@ -36,8 +36,6 @@ constexpr double kMoveGap = 1.5;
 constexpr double kReaction = 0.05;
 // The longest finger movement of one pan, in pixels.
 constexpr float kPanReach = 260.f;
-// How often a node's panel may open past the screen's edge before its level-ups are left be.
-constexpr int kPanelTries = 3;
 
 InputScriptTarget Button(const char* name) {
     InputScriptTarget t;
@@ -100,8 +98,11 @@ std::optional<engine::Vector2> Autoplay::Touchable(const engine::Vector3& world)
     const float margin = 40.f;
     if (p.z <= 0 || p.x < margin || p.y < margin || p.x > w - margin || p.y > h - margin) return std::nullopt;
     const engine::Vector2 at(p.x, p.y);
-    if (engine::EventSystem* events = engine::EventSystem::GetCurrent(); events && events->IsPointerOverUI(at))
-        return std::nullopt;
+    // Clear of the interface by a few pixels too: a tap is aimed again when it is played.
+    if (engine::EventSystem* events = engine::EventSystem::GetCurrent())
+        for (const engine::Vector2 nudge : {engine::Vector2(0.f), engine::Vector2(8.f, 0.f), engine::Vector2(-8.f, 0.f),
+                                            engine::Vector2(0.f, 8.f), engine::Vector2(0.f, -8.f)})
+            if (events->IsPointerOverUI(at + nudge)) return std::nullopt;
     return at;
 }
 
@@ -119,19 +120,30 @@ bool Autoplay::TryPanel() {
     FlowerSettingsView* panel = _game.Parts().FlowerPanel;
     if (!panel || !panel->_model->GetGameObject().IsActiveInHierarchy()) return false;
     if (panel->_model->GetLocalScale().x < 0.99f) return false;  // still popping in or out
-    // A panel opened at a node near the screen's edge can reach past it: a player closes it
-    // and brings the node toward the middle first.
-    const bool upgradeOnScreen = ResolveScreenTarget(_game, _engine, Button("Upgrade")).has_value();
-    if (!upgradeOnScreen && _levelUpNode) ++_panelOffScreen[_levelUpNode];
-    if (upgradeOnScreen && panel->_upgrade->IsInteractable() && panel->_priceInfo->IsActiveSelf()) {
+    // The panel opens above its node; how far it reaches from there tells which nodes' panels fit.
+    if (auto* body = panel->_model->GetGameObject().GetComponent<engine::UiRect>()) {
+        const engine::Vector2 at(panel->GetTransform().GetPosition());
+        const engine::RectArea area = body->GetScreenRect();
+        _panelReach = engine::RectArea{area.Min - at, area.Max - at};
+    }
+    // One that opened past the screen's edge is left open: the next level-up opens it elsewhere.
+    if (!ResolveScreenTarget(_game, _engine, Button("Upgrade")) || !ResolveScreenTarget(_game, _engine, Button("Close")))
+        return false;
+    if (panel->_upgrade->IsInteractable() && panel->_priceInfo->IsActiveSelf()) {
         Tap(Button("Upgrade"));
         ++_levelUps;
-    } else if (ResolveScreenTarget(_game, _engine, Button("Close"))) {
-        Tap(Button("Close"));
     } else {
-        return false;
+        Tap(Button("Close"));
     }
     return true;
+}
+
+bool Autoplay::PanelFits(engine::Vector2 at) const {
+    if (!_panelReach) return true;
+    const float w = static_cast<float>(_engine.App().GetScreenWidth());
+    const float h = static_cast<float>(_engine.App().GetScreenHeight());
+    return at.x + _panelReach->Min.x >= 0.f && at.y + _panelReach->Min.y >= 0.f && at.x + _panelReach->Max.x <= w &&
+           at.y + _panelReach->Max.y <= h;
 }
 
 bool Autoplay::TryBuyTile() {
@@ -192,29 +204,35 @@ bool Autoplay::TryConnect() {
 }
 
 bool Autoplay::TryLevelUp() {
-    // The cheapest level-up the wallet holds, on a node in view.
+    // The cheapest level-up the wallet holds, on a node whose panel fits on the screen; a cheaper
+    // one whose panel would reach past the edge is brought toward the middle first.
     const float coins = _game.Assets().CoinData.GetCoin();
     Flowers::Flower* best = nullptr;
-    float bestPrice = 0.f;
+    Flowers::Flower* toCentre = nullptr;
+    float bestPrice = 0.f, centrePrice = 0.f;
     for (engine::GameObject* go : _game.Assets().PoolObject.GetAllFlowers()) {
         if (!go->IsActiveInHierarchy()) continue;
         auto* node = go->GetComponent<Flowers::Flower>();
         auto* settings = go->GetComponent<Flowers::FlowerSettings>();
         if (!node || !settings || settings->GetLvl() >= settings->GetMaxLvl()) continue;
-        if (settings->GetPriceUpLvl() > coins || !Touchable(go->GetTransform().GetPosition())) continue;
-        // A node whose panel stayed past the screen's edge after the map was moved is left be.
-        if (auto it = _panelOffScreen.find(node); it != _panelOffScreen.end() && it->second > kPanelTries) continue;
-        if (!best || settings->GetPriceUpLvl() < bestPrice) {
-            best = node;
-            bestPrice = settings->GetPriceUpLvl();
+        const float price = settings->GetPriceUpLvl();
+        if (price > coins) continue;
+        // The tap aims at the centre of the node's tile.
+        const InputScriptTarget tile = TileOf(*node);
+        const Hex::Hex* hex = FindTile(_game, tile.Q, tile.R);
+        const std::optional<engine::Vector2> at = hex ? Touchable(hex->GetTransform().GetPosition()) : std::nullopt;
+        if (at && PanelFits(*at)) {
+            if (!best || price < bestPrice) {
+                best = node;
+                bestPrice = price;
+            }
+        } else if (!IsUnreachable(go->GetTransform().GetPosition()) && (!toCentre || price < centrePrice)) {
+            toCentre = node;
+            centrePrice = price;
         }
     }
+    if (toCentre && (!best || centrePrice < bestPrice) && PanToward(toCentre->GetTransform().GetPosition())) return true;
     if (!best) return false;
-    if (auto it = _panelOffScreen.find(best); it != _panelOffScreen.end() && it->second > 0 && _levelUpNode == best) {
-        _levelUpNode = nullptr;
-        if (PanToward(best->GetTransform().GetPosition())) return true;
-    }
-    _levelUpNode = best;
     Tap(TileOf(*best));
     return true;
 }

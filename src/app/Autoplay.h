@@ -6,12 +6,12 @@
 // up, tap the upgrade cards with what is left, and drag the map to reach what is off screen.
 
 #include <optional>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "engine/InputScript.h"
 #include "engine/Math.h"
+#include "engine/Ui.h"
 
 namespace content {
 class GameContent;
@@ -38,6 +38,8 @@ private:
     bool TryConnect();
     bool TryLevelUp();
     bool TryUpgrade();
+    // Whether the flower panel opened at this screen point lies wholly on the screen.
+    bool PanelFits(engine::Vector2 at) const;
     // Drags the map so that a world point comes toward the middle of the screen; where the pan
     // bounds stop the camera, pinches out to see more; false when neither brings it closer.
     bool PanToward(const engine::Vector3& world);
@@ -65,9 +67,8 @@ private:
     engine::Vector3 _lastPanCamera{0.f};
     bool _zoomedForGoal = false;
     std::vector<engine::Vector3> _unreachable;
-    // The node last tapped for a level-up, and how often each node's panel opened off screen.
-    Flowers::Flower* _levelUpNode = nullptr;
-    std::unordered_map<Flowers::Flower*, int> _panelOffScreen;
+    // How far the flower panel reaches from the node point it opens at, once it has been seen.
+    std::optional<engine::RectArea> _panelReach;
     int _connections = 0;
     int _tilesBought = 0;
     int _levelUps = 0;

@@ -221,9 +221,9 @@ std::optional<std::string> ParseRecordedLine(const std::vector<std::string_view>
         out.Frames.push_back(f);
         return std::nullopt;
     }
+    // Any other word is read as a time that is not one, as before recorded lines existed.
     if (cmd != "finger" && cmd != "mouse" && cmd != "wheel" && cmd != "key" && cmd != "screen" && cmd != "focus")
-        return "unknown line " + Quoted(cmd) +
-               " (a line starts with a time, or is a recorded seed, frame, screen, focus, finger, mouse, wheel or key line)";
+        return Quoted(cmd) + " is not a time in seconds (a number, 0 or more)";
     if (out.Frames.empty()) return Quoted(cmd) + " belongs to a frame: a \"frame DT\" line must come before it";
     RecordedFrame& frame = out.Frames.back();
     if (cmd == "screen") {
