@@ -1,6 +1,7 @@
 #include "app/Recorder.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 
 #include "engine/Application.h"
@@ -49,15 +50,18 @@ void Recorder::BeforeStep(engine::Engine& engine, double deltaSeconds) {
 
 void Recorder::AfterStep() {
     if (!_file) return;
-    _line = "frame " + engine::InputScript::FormatExact(_delta) + "\n";
-    if (_screenChanged) _line += "screen " + std::to_string(_width) + " " + std::to_string(_height) + "\n";
-    if (_focusChanged) _line += _focused ? "focus on\n" : "focus off\n";
+    // The frame line costs no allocation; events and changes are rare enough to be written plainly.
+    char frame[64] = "frame ";
+    const auto [end, ec] = std::to_chars(frame + 6, frame + sizeof frame - 1, _delta);
+    *end = '\n';
+    std::fwrite(frame, 1, static_cast<std::size_t>(end + 1 - frame), _file);
+    if (_screenChanged) std::fprintf(_file, "screen %d %d\n", _width, _height);
+    if (_focusChanged) std::fputs(_focused ? "focus on\n" : "focus off\n", _file);
     for (const engine::InputEvent& e : _events) {
-        _line += engine::InputScript::FormatRecordedEvent(e);
-        _line += '\n';
+        std::fputs(engine::InputScript::FormatRecordedEvent(e).c_str(), _file);
+        std::fputc('\n', _file);
     }
     _events.clear();
-    std::fwrite(_line.data(), 1, _line.size(), _file);
     if (++_frames % kFlushFrames == 0) std::fflush(_file);
 }
 

@@ -40,7 +40,6 @@ private:
     std::string _path;
     engine::Engine* _engine = nullptr;
     std::vector<engine::InputEvent> _events;
-    std::string _line;
     double _delta = 0;
     int _width = 0;
     int _height = 0;

@@ -23,6 +23,7 @@ Timeline::~Timeline() { Close(nullptr); }
 bool Timeline::Open(const std::string& path, content::GameContent& game, std::string* error) {
     _path = path;
     _game = &game;
+    _viewer = engine::Callback::Of<&Timeline::OnCoins>(this);
     _file = std::fopen(path.c_str(), "wb");
     if (!_file) {
         if (error) *error = "cannot write the timeline " + path + ": " + std::strerror(errno);
@@ -46,14 +47,14 @@ void Timeline::AfterFrame(engine::Engine& engine, double logicMs) {
     if (!_file) return;
     // Held once, so adding it again costs nothing; a scene start that empties the viewers gets
     // it back within a second.
-    if (engine.GetTime().FrameCount == 1) _game->Assets().CoinData.AddUpdateView(engine::Callback::Of<&Timeline::OnCoins>(this));
+    if (engine.GetTime().FrameCount == 1) _game->Assets().CoinData.AddUpdateView(_viewer);
     _logicMsSum += logicMs;
     _logicMsMax = std::max(_logicMsMax, logicMs);
     ++_logicFrames;
     while (engine.GetTime().GameTime >= static_cast<double>(_nextSecond) - 1e-9) {
         WriteRow(engine, _nextSecond);
         ++_nextSecond;
-        _game->Assets().CoinData.AddUpdateView(engine::Callback::Of<&Timeline::OnCoins>(this));
+        _game->Assets().CoinData.AddUpdateView(_viewer);
     }
 }
 
@@ -96,7 +97,7 @@ void Timeline::WriteRow(engine::Engine& engine, long second) {
 }
 
 bool Timeline::Close(std::string* error) {
-    if (_game) _game->Assets().CoinData.RemoveUpdateView(engine::Callback::Of<&Timeline::OnCoins>(this));
+    if (_game) _game->Assets().CoinData.RemoveUpdateView(_viewer);
     _game = nullptr;
     if (!_file) return true;
     const bool ok = std::ferror(_file) == 0;

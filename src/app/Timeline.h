@@ -7,6 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/Callback.h"
+
 namespace content {
 class GameContent;
 }
@@ -38,6 +40,7 @@ private:
     std::FILE* _file = nullptr;
     std::string _path;
     content::GameContent* _game = nullptr;
+    engine::Callback _viewer;
     long _nextSecond = 1;
     float _lastCoins = 0;
     double _earned = 0;                // income in the current game second

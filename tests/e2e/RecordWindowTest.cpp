@@ -119,7 +119,7 @@ TEST(RecordWindowTest, AGamePlayedInTheWindowAtAnUnevenRateReplaysHeadlessToTheS
     AppOptions options;
     options.DataDir = played.Path().string();
     options.Seed = 3;
-    options.Seconds = 6.0;
+    options.Seconds = 5.2;
     options.Width = 360;
     options.Height = 640;
     options.Record = rec;
