@@ -251,7 +251,7 @@ int RunGame(const AppOptions& options, const FrameHook& beforeFrame) {
             if (timeline) timeline->AfterFrame(engine, logicMs);
             if (player) player->Step();
             if (!windowed && options.Realtime)
-                std::this_thread::sleep_until(start + std::chrono::duration<double>(frames * fixedFrame));
+                std::this_thread::sleep_until(start + std::chrono::duration<double>(engine.GetTime().UnscaledTime));
         }
         // The player's quit: quit hooks, pending writes, stores flushed.
         engine.Quit();
