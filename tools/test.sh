@@ -16,7 +16,8 @@ ctest --test-dir build/debug -j "$jobs" --output-on-failure
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake --preset asan >/dev/null
 cmake --build build/asan -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+# The debug build is the peer whose save bytes the sanitizer build must match.
+HEXHIVE_PEER_BINARY="$PWD/build/debug/hexhive" ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/asan -j "$jobs" --output-on-failure
 
 echo "== ThreadSanitizer (threaded tests)"

@@ -41,6 +41,8 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
     app.add_flag("--autoplay", out.Autoplay, "Let the demo player play");
     app.add_option("--screenshot", out.Screenshot, "Write a PNG of the last frame");
     app.add_option("--report", out.Report, "Write a JSON report at exit");
+    app.add_option("--record", out.Record, "Record the game played into a script that --script replays exactly");
+    app.add_option("--timeline", out.Timeline, "Write one CSV row per game second (tools/plot_timeline.py draws it)");
     app.add_flag("--realtime", out.Realtime, "Pace a headless run to the real clock");
     app.add_option("--width", out.Width, "Window width in pixels")->check(CLI::Range(64, 16384));
     app.add_option("--height", out.Height, "Window height in pixels")->check(CLI::Range(64, 16384));

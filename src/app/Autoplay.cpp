@@ -33,6 +33,8 @@ using engine::InputScriptTargetKind;
 constexpr float kNeighbourReach = content::HexTileSpacing * 1.05f;
 // A pause between moves, as a player takes.
 constexpr double kMoveGap = 1.5;
+// From a tap on a node to the tap on its panel's button.
+constexpr double kPanelWait = 0.5;
 // A touch's first frame comes a little after the move is chosen.
 constexpr double kReaction = 0.05;
 // The longest finger movement of one pan, in pixels.
@@ -100,8 +102,11 @@ std::optional<engine::Vector2> Autoplay::Touchable(const engine::Vector3& world)
     const float margin = 40.f;
     if (p.z <= 0 || p.x < margin || p.y < margin || p.x > w - margin || p.y > h - margin) return std::nullopt;
     const engine::Vector2 at(p.x, p.y);
-    if (engine::EventSystem* events = engine::EventSystem::GetCurrent(); events && events->IsPointerOverUI(at))
-        return std::nullopt;
+    // Clear of the interface by a few pixels too: a tap is aimed again when it is played.
+    if (engine::EventSystem* events = engine::EventSystem::GetCurrent())
+        for (const engine::Vector2 nudge : {engine::Vector2(0.f), engine::Vector2(8.f, 0.f), engine::Vector2(-8.f, 0.f),
+                                            engine::Vector2(0.f, 8.f), engine::Vector2(0.f, -8.f)})
+            if (events->IsPointerOverUI(at + nudge)) return std::nullopt;
     return at;
 }
 
@@ -119,6 +124,15 @@ bool Autoplay::TryPanel() {
     FlowerSettingsView* panel = _game.Parts().FlowerPanel;
     if (!panel || !panel->_model->GetGameObject().IsActiveInHierarchy()) return false;
     if (panel->_model->GetLocalScale().x < 0.99f) return false;  // still popping in or out
+    // The panel opens above its node; how far it reaches from there tells which nodes' panels fit.
+    if (auto* body = panel->_model->GetGameObject().GetComponent<engine::UiRect>()) {
+        const engine::Vector2 at(panel->GetTransform().GetPosition());
+        const engine::RectArea area = body->GetScreenRect();
+        _panelReach = engine::RectArea{area.Min - at, area.Max - at};
+    }
+    // One that opened past the screen's edge is left open: the next level-up opens it elsewhere.
+    if (!ResolveScreenTarget(_game, _engine, Button("Upgrade")) || !ResolveScreenTarget(_game, _engine, Button("Close")))
+        return false;
     if (panel->_upgrade->IsInteractable() && panel->_priceInfo->IsActiveSelf()) {
         Tap(Button("Upgrade"));
         ++_levelUps;
@@ -126,6 +140,14 @@ bool Autoplay::TryPanel() {
         Tap(Button("Close"));
     }
     return true;
+}
+
+bool Autoplay::PanelFits(engine::Vector2 at) const {
+    if (!_panelReach) return true;
+    const float w = static_cast<float>(_engine.App().GetScreenWidth());
+    const float h = static_cast<float>(_engine.App().GetScreenHeight());
+    return at.x + _panelReach->Min.x >= 0.f && at.y + _panelReach->Min.y >= 0.f && at.x + _panelReach->Max.x <= w &&
+           at.y + _panelReach->Max.y <= h;
 }
 
 bool Autoplay::TryBuyTile() {
@@ -203,23 +225,39 @@ float Autoplay::SavingForTiles() const {
 }
 
 bool Autoplay::TryLevelUp() {
-    // The cheapest level-up the wallet holds beside what the next tile needs, on a node in view.
+    // The cheapest level-up the wallet holds beside what the next tile needs, on a node whose
+    // panel fits on the screen; a cheaper one whose panel would reach past the edge is brought
+    // toward the middle first.
     const float coins = _game.Assets().CoinData.GetCoin() - SavingForTiles();
     Flowers::Flower* best = nullptr;
-    float bestPrice = 0.f;
+    Flowers::Flower* toCentre = nullptr;
+    float bestPrice = 0.f, centrePrice = 0.f;
     for (engine::GameObject* go : _game.Assets().PoolObject.GetAllFlowers()) {
         if (!go->IsActiveInHierarchy()) continue;
         auto* node = go->GetComponent<Flowers::Flower>();
         auto* settings = go->GetComponent<Flowers::FlowerSettings>();
         if (!node || !settings || settings->GetLvl() >= settings->GetMaxLvl()) continue;
-        if (settings->GetPriceUpLvl() > coins || !Touchable(go->GetTransform().GetPosition())) continue;
-        if (!best || settings->GetPriceUpLvl() < bestPrice) {
-            best = node;
-            bestPrice = settings->GetPriceUpLvl();
+        const float price = settings->GetPriceUpLvl();
+        if (price > coins) continue;
+        // The tap aims at the centre of the node's tile.
+        const InputScriptTarget tile = TileOf(*node);
+        const Hex::Hex* hex = FindTile(_game, tile.Q, tile.R);
+        const std::optional<engine::Vector2> at = hex ? Touchable(hex->GetTransform().GetPosition()) : std::nullopt;
+        if (at && PanelFits(*at)) {
+            if (!best || price < bestPrice) {
+                best = node;
+                bestPrice = price;
+            }
+        } else if (!IsUnreachable(go->GetTransform().GetPosition()) && (!toCentre || price < centrePrice)) {
+            toCentre = node;
+            centrePrice = price;
         }
     }
+    if (toCentre && (!best || centrePrice < bestPrice) && PanToward(toCentre->GetTransform().GetPosition())) return true;
     if (!best) return false;
     Tap(TileOf(*best));
+    // The panel's button comes next, as soon as the panel has popped in.
+    _nextMove = _engine.GetTime().GameTime + kPanelWait;
     return true;
 }
 

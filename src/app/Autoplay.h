@@ -11,6 +11,7 @@
 
 #include "engine/InputScript.h"
 #include "engine/Math.h"
+#include "engine/Ui.h"
 
 namespace content {
 class GameContent;
@@ -38,6 +39,8 @@ private:
     bool TryLevelUp();
     bool TryUpgrade();
     float SavingForTiles() const;
+    // Whether the flower panel opened at this screen point lies wholly on the screen.
+    bool PanelFits(engine::Vector2 at) const;
     // Drags the map so that a world point comes toward the middle of the screen; where the pan
     // bounds stop the camera, pinches out to see more; false when neither brings it closer.
     bool PanToward(const engine::Vector3& world);
@@ -66,6 +69,8 @@ private:
     bool _zoomedForGoal = false;
     std::vector<engine::Vector3> _unreachable;
     std::vector<Flowers::Flower*> _nodes;  // kept between moves, so a move allocates nothing
+    // How far the flower panel reaches from the node point it opens at, once it has been seen.
+    std::optional<engine::RectArea> _panelReach;
     int _connections = 0;
     int _tilesBought = 0;
     int _levelUps = 0;

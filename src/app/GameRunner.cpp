@@ -14,6 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Autoplay.h"
+#include "app/Recorder.h"
+#include "app/Timeline.h"
 #include "app/ScreenTargets.h"
 #include "content/GameContent.h"
 #include "content/HexTemplates.h"
@@ -149,7 +151,7 @@ struct StartupTimes {
     }
 };
 
-int RunGame(const AppOptions& options) {
+int RunGame(const AppOptions& options, const FrameHook& beforeFrame) {
     // First of all: a SIGINT or SIGTERM from here on ends the run as the player's quit does (once
     // the scene stands, at the top of the loop), never with the default action halfway.
     struct sigaction action = {};
@@ -165,6 +167,13 @@ int RunGame(const AppOptions& options) {
     const std::filesystem::path contentDir =
         options.ContentDir.empty() ? content::GameContent::DefaultContentDir() : std::filesystem::path(options.ContentDir);
     if (!game.Load(contentDir, options.Level, &error)) {
+        std::fprintf(stderr, "hexhive: %s\n", error.c_str());
+        return 2;
+    }
+    // A script replays its input through the same path as the devices; a recorded one also
+    // carries the seed and every frame's step.
+    engine::InputScript script;
+    if (!options.Script.empty() && !script.LoadFromFile(options.Script, &error)) {
         std::fprintf(stderr, "hexhive: %s\n", error.c_str());
         return 2;
     }
@@ -209,24 +218,39 @@ int RunGame(const AppOptions& options) {
     {
         engine::EngineOptions engineOptions;
         engineOptions.DataFolder = data;
-        engineOptions.Seed = options.Seed.value_or(static_cast<uint64_t>(std::time(nullptr)));
+        engineOptions.Seed =
+            options.Seed.value_or(script.GetRecordedSeed().value_or(static_cast<uint64_t>(std::time(nullptr))));
         engine::Engine engine(engineOptions);
         engine.MakeCurrent();
         engine.App().SetPretendAndroid(options.PretendAndroid);
         engine.App().SetScreenSize(options.Width, options.Height);
         if (windowed) window.Attach(engine);
         startup.Mark(windowed ? "window, GL and atlas" : "no window");
+        // A recorded game is built on the screen it was played on.
+        ApplyRecordedFrame(script, engine, 0, 0.0);
         game.BuildScene(engine);
         startup.Mark("scene");
 
-        // A script replays its input through the same path as the devices; tile targets are
-        // projected through the camera at the moment they are played.
-        engine::InputScript script;
-        if (!options.Script.empty()) {
-            if (!script.LoadFromFile(options.Script, &error)) {
+        std::unique_ptr<Recorder> recorder;
+        std::unique_ptr<Timeline> timeline;
+        if (!options.Record.empty()) {
+            recorder = std::make_unique<Recorder>();
+            if (!recorder->Open(options.Record, engineOptions.Seed, &error)) {
                 std::fprintf(stderr, "hexhive: %s\n", error.c_str());
-                return 2;
+                return 1;
             }
+            recorder->Attach(engine);
+        }
+        if (!options.Timeline.empty()) {
+            timeline = std::make_unique<Timeline>();
+            if (!timeline->Open(options.Timeline, game, &error)) {
+                std::fprintf(stderr, "hexhive: %s\n", error.c_str());
+                return 1;
+            }
+        }
+
+        // Tile targets are projected through the camera at the moment they are played.
+        if (!options.Script.empty()) {
             script.SetScreenHeight(static_cast<float>(options.Height));
             script.SetTargetResolver([&game, &engine](const engine::InputScriptTarget& target) {
                 return ResolveScreenTarget(game, engine, target);
@@ -249,6 +273,8 @@ int RunGame(const AppOptions& options) {
             length.Frames = *options.Frames;
         else if (options.Seconds)
             length.Seconds = *options.Seconds;
+        else if (script.GetRecordedFrameCount() > 0)
+            length.Frames = static_cast<long>(script.GetRecordedFrameCount());
         else if (!windowed)
             length.Seconds = 120.0;
 
@@ -259,10 +285,13 @@ int RunGame(const AppOptions& options) {
         while (!length.Done(frames, engine.GetTime().GameTime) && !engine.App().IsQuitRequested() &&
                !g_signalled.load()) {
             double dt = fixedFrame;
+            if (beforeFrame) beforeFrame(game, engine, frames);
             if (windowed) {
                 window.PumpEvents(engine);
                 dt = window.PaceFrame(engine);
             }
+            dt = ApplyRecordedFrame(script, engine, frames, dt);
+            if (recorder) recorder->BeforeStep(engine, dt);
             const auto t0 = std::chrono::steady_clock::now();
             engine.StepFrame(dt);
             const auto t1 = std::chrono::steady_clock::now();
@@ -277,13 +306,23 @@ int RunGame(const AppOptions& options) {
                 // Nothing sounds in the first frame; opening the device takes a tenth of a second.
                 if (windowed) window.OpenAudio();
             }
+            if (recorder) recorder->AfterStep();
+            if (timeline) timeline->AfterFrame(engine, logicMs);
             if (player) player->Step();
             if (!windowed && options.Realtime)
-                std::this_thread::sleep_until(start + std::chrono::duration<double>(frames * fixedFrame));
+                std::this_thread::sleep_until(start + std::chrono::duration<double>(engine.GetTime().UnscaledTime));
         }
         // The player's quit: quit hooks, pending writes, stores flushed.
         engine.Quit();
         for (const std::string& problem : script.GetProblems()) std::fprintf(stderr, "hexhive: %s\n", problem.c_str());
+        if (recorder && !recorder->Close(&error)) {
+            std::fprintf(stderr, "hexhive: %s\n", error.c_str());
+            exitCode = 1;
+        }
+        if (timeline && !timeline->Close(&error)) {
+            std::fprintf(stderr, "hexhive: %s\n", error.c_str());
+            exitCode = 1;
+        }
 
         if (windowed && !options.Screenshot.empty() && !window.Screenshot(options.Screenshot, &error)) {
             std::fprintf(stderr, "hexhive: %s\n", error.c_str());

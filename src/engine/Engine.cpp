@@ -126,6 +126,7 @@ void Engine::Quit() {
 }
 
 void Engine::SetFocus(bool focused) {
+    _focused = focused;
     Engine* outer = g_current;
     g_current = this;
     _scene->SendApplicationFocus(focused);

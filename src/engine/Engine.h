@@ -104,6 +104,7 @@ public:
     bool HasQuit() const { return _quit; }
     // Window focus: focus hooks, and the preferences are handed to the writer on loss.
     void SetFocus(bool focused);
+    bool IsFocused() const { return _focused; }
     // Destroys every scene object (scene reload); data assets outside the scene survive.
     void ClearScene();
 
@@ -130,6 +131,7 @@ private:
     std::function<void(double)> _feedInput;
     double _lastRenderSeconds = 0;
     bool _quit = false;
+    bool _focused = true;
     Engine* _previous = nullptr;
 };
 

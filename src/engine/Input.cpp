@@ -98,6 +98,8 @@ struct Input::State {
     };
 
     std::vector<InputEvent> Queue;
+    EventTap Tap = nullptr;
+    void* TapContext = nullptr;
     std::vector<Finger> Fingers;
     Vector2 Pointer{0.f};
     Vector2 MousePosition{0.f};
@@ -318,6 +320,12 @@ Input::~Input() {
 
 void Input::PushEvent(const InputEvent& event) {
     _state->Queue.push_back(event);
+    if (_state->Tap) _state->Tap(_state->TapContext, event);
+}
+
+void Input::SetEventTap(EventTap tap, void* context) {
+    _state->Tap = tap;
+    _state->TapContext = context;
 }
 
 void Input::BeginFrame() {

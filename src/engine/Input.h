@@ -84,6 +84,10 @@ class Input {
 
     // Queues an event for the next BeginFrame; safe to call from performed callbacks.
     void PushEvent(const InputEvent& event);
+    // Sees every event as it is queued, whichever device sent it (a recorder of the game played);
+    // nullptr for none.
+    using EventTap = void (*)(void* context, const InputEvent& event);
+    void SetEventTap(EventTap tap, void* context);
     // Called once at the start of every frame before any game code reads input: applies the queued
     // events in order, works out this frame's deltas, updates every enabled action set and then
     // fires their performed callbacks.

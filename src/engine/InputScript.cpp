@@ -166,6 +166,121 @@ std::optional<std::string> ParseLine(const std::vector<std::string_view>& w, Inp
     return "unknown command " + Quoted(cmd) + " (down, move, up, tap, drag, key, pinch or wheel)";
 }
 
+const char* KeyName(Key key) {
+    switch (key) {
+        case Key::Escape: return "escape";
+        case Key::Back: return "back";
+        case Key::W: return "w";
+        case Key::A: return "a";
+        case Key::S: return "s";
+        case Key::D: return "d";
+        case Key::Unknown: break;
+    }
+    return "unknown";
+}
+
+const char* ButtonName(MouseButton button) {
+    switch (button) {
+        case MouseButton::Left: return "left";
+        case MouseButton::Right: return "right";
+        case MouseButton::Middle: return "middle";
+    }
+    return "left";
+}
+
+// What a recording holds, read line by line; kept only when the whole file reads.
+struct Recording {
+    std::vector<RecordedFrame> Frames;
+    std::vector<InputEvent> Events;
+    std::optional<std::uint64_t> Seed;
+};
+
+// Reads one recorded line (one that starts with a word, not a time); on a problem returns its
+// description.
+std::optional<std::string> ParseRecordedLine(const std::vector<std::string_view>& w, Recording& out) {
+    const std::string_view cmd = w[0];
+    auto point = [&](std::size_t at, Vector2& p) {
+        std::optional<float> x = ParseNumber<float>(w[at]);
+        std::optional<float> y = ParseNumber<float>(w[at + 1]);
+        if (!x || !y) return false;
+        p = Vector2(*x, *y);
+        return true;
+    };
+    if (cmd == "seed") {
+        std::optional<std::uint64_t> seed = w.size() == 2 ? ParseNumber<std::uint64_t>(w[1]) : std::nullopt;
+        if (!seed) return std::string("\"seed\" needs one whole number, 0 or more");
+        out.Seed = *seed;
+        return std::nullopt;
+    }
+    if (cmd == "frame") {
+        std::optional<double> dt = w.size() == 2 ? ParseNumber<double>(w[1]) : std::nullopt;
+        if (!dt || *dt < 0.0 || *dt > 1.0) return std::string("\"frame\" needs its length in seconds, 0 to 1");
+        RecordedFrame f;
+        f.Delta = *dt;
+        f.FirstEvent = out.Events.size();
+        out.Frames.push_back(f);
+        return std::nullopt;
+    }
+    // Any other word is read as a time that is not one, as before recorded lines existed.
+    if (cmd != "finger" && cmd != "mouse" && cmd != "wheel" && cmd != "key" && cmd != "screen" && cmd != "focus")
+        return Quoted(cmd) + " is not a time in seconds (a number, 0 or more)";
+    if (out.Frames.empty()) return Quoted(cmd) + " belongs to a frame: a \"frame DT\" line must come before it";
+    RecordedFrame& frame = out.Frames.back();
+    if (cmd == "screen") {
+        std::optional<int> width = w.size() == 3 ? ParseNumber<int>(w[1]) : std::nullopt;
+        std::optional<int> height = w.size() == 3 ? ParseNumber<int>(w[2]) : std::nullopt;
+        if (!width || !height || *width < 1 || *height < 1 || *width > 16384 || *height > 16384)
+            return std::string("\"screen\" needs a width and a height in pixels, 1 to 16384");
+        frame.Width = *width;
+        frame.Height = *height;
+        return std::nullopt;
+    }
+    if (cmd == "focus") {
+        if (w.size() != 2 || (w[1] != "on" && w[1] != "off")) return std::string("\"focus\" needs on or off");
+        frame.Focus = w[1] == "on" ? 1 : 0;
+        return std::nullopt;
+    }
+    InputEvent e;
+    if (cmd == "finger") {
+        if (w.size() != 5 || (w[1] != "down" && w[1] != "move" && w[1] != "up"))
+            return std::string("\"finger\" needs down, move or up, a finger id and X Y");
+        std::optional<int> id = ParseNumber<int>(w[2]);
+        Vector2 p;
+        if (!id || !point(3, p)) return std::string("\"finger\" needs a whole finger id and X Y as numbers");
+        e = w[1] == "down"   ? InputEvent::FingerDown(*id, p)
+            : w[1] == "move" ? InputEvent::FingerMove(*id, p)
+                             : InputEvent::FingerUp(*id, p);
+    } else if (cmd == "mouse") {
+        Vector2 p;
+        if (w.size() == 4 && w[1] == "move" && point(2, p)) {
+            e = InputEvent::MouseMove(p);
+        } else if (w.size() == 5 && (w[1] == "down" || w[1] == "up") && point(3, p)) {
+            MouseButton b = MouseButton::Left;
+            if (w[2] == "right")
+                b = MouseButton::Right;
+            else if (w[2] == "middle")
+                b = MouseButton::Middle;
+            else if (w[2] != "left")
+                return "unknown mouse button " + Quoted(w[2]) + " (left, right or middle)";
+            e = w[1] == "down" ? InputEvent::MouseDown(b, p) : InputEvent::MouseUp(b, p);
+        } else {
+            return std::string("\"mouse\" needs move X Y, or down or up, a button and X Y");
+        }
+    } else if (cmd == "wheel") {
+        std::optional<float> steps = w.size() == 2 ? ParseNumber<float>(w[1]) : std::nullopt;
+        if (!steps) return std::string("\"wheel\" needs STEPS as a number");
+        e = InputEvent::MouseWheel(*steps);
+    } else {
+        if (w.size() != 3 || (w[1] != "down" && w[1] != "up")) return std::string("\"key\" needs down or up and a key name");
+        std::optional<Key> key = ScriptKey(w[2]);
+        if (!key) return "unknown key " + Quoted(w[2]) + " (escape, back, w, a, s or d)";
+        e = w[1] == "down" ? InputEvent::KeyDown(*key) : InputEvent::KeyUp(*key);
+    }
+    out.Events.push_back(e);
+    ++frame.EventCount;
+    return std::nullopt;
+}
+
 }  // namespace
 
 InputScriptEntry InputScriptEntry::Down(double time, float x, float y) {
@@ -297,6 +412,7 @@ bool InputScript::LoadFromFile(const std::string& path, std::string* error) {
 
 bool InputScript::Parse(std::string_view text, std::string_view sourceName, std::string* error) {
     std::vector<InputScriptEntry> parsed;
+    Recording recording;
     int lineNumber = 0;
     std::size_t pos = 0;
     while (pos <= text.size()) {
@@ -307,17 +423,30 @@ bool InputScript::Parse(std::string_view text, std::string_view sourceName, std:
         ++lineNumber;
         const std::vector<std::string_view> words = SplitWords(line);
         if (words.empty() || words[0].starts_with('#')) continue;
-        InputScriptEntry entry;
-        entry.Line = lineNumber;
-        if (std::optional<std::string> problem = ParseLine(words, entry)) {
+        // A line that starts with a word is a recorded one; the others start with their time.
+        std::optional<std::string> problem;
+        if (std::isalpha(static_cast<unsigned char>(words[0][0]))) {
+            problem = ParseRecordedLine(words, recording);
+        } else {
+            InputScriptEntry entry;
+            entry.Line = lineNumber;
+            problem = ParseLine(words, entry);
+            if (!problem) parsed.push_back(entry);
+        }
+        if (problem) {
             if (error)
                 *error = std::string(sourceName) + ":" + std::to_string(lineNumber) + ": " + PrintableText(*problem);
             return false;
         }
-        parsed.push_back(entry);
     }
     for (const InputScriptEntry& e : parsed) AddFrom(e, sourceName);
     MergeAdded();
+    if (recording.Seed) _seed = recording.Seed;
+    for (RecordedFrame f : recording.Frames) {
+        f.FirstEvent += _recordedEvents.size();
+        _frames.push_back(f);
+    }
+    _recordedEvents.insert(_recordedEvents.end(), recording.Events.begin(), recording.Events.end());
     return true;
 }
 
@@ -435,8 +564,39 @@ const std::vector<std::string>& InputScript::GetProblems() const {
     return _problems;
 }
 
+std::string InputScript::FormatExact(double value) {
+    char text[64];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    return ec == std::errc() ? std::string(text, end) : std::string("0");
+}
+
+std::string InputScript::FormatExact(float value) {
+    char text[64];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    return ec == std::errc() ? std::string(text, end) : std::string("0");
+}
+
+std::string InputScript::FormatRecordedEvent(const InputEvent& e) {
+    const std::string at = FormatExact(e.Position.x) + " " + FormatExact(e.Position.y);
+    switch (e.Type) {
+        case InputEventType::MouseMove: return "mouse move " + at;
+        case InputEventType::MouseDown: return std::string("mouse down ") + ButtonName(e.Button) + " " + at;
+        case InputEventType::MouseUp: return std::string("mouse up ") + ButtonName(e.Button) + " " + at;
+        case InputEventType::MouseWheel: return "wheel " + FormatExact(e.Wheel);
+        case InputEventType::FingerDown: return "finger down " + std::to_string(e.FingerId) + " " + at;
+        case InputEventType::FingerMove: return "finger move " + std::to_string(e.FingerId) + " " + at;
+        case InputEventType::FingerUp: return "finger up " + std::to_string(e.FingerId) + " " + at;
+        case InputEventType::KeyDown: return std::string("key down ") + KeyName(e.KeyCode);
+        case InputEventType::KeyUp: return std::string("key up ") + KeyName(e.KeyCode);
+    }
+    return "";
+}
+
 void InputScript::Update(double gameTime, Input& input) {
     ++_frame;
+    // A recorded frame's events go first: they came before the frame began.
+    if (const auto k = static_cast<std::size_t>(_frame - 1); k < _frames.size())
+        for (std::size_t i = 0; i < _frames[k].EventCount; ++i) input.PushEvent(_recordedEvents[_frames[k].FirstEvent + i]);
     while (_next < _steps.size()) {
         Step& s = _steps[_next];
         if (s.Time > gameTime + TimeSlack) break;

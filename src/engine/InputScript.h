@@ -12,7 +12,18 @@
 // (the middle of the active button of that object name); the one who runs the script resolves
 // them to screen points at the moment they are played. T is in game seconds. Blank lines and
 // lines starting with '#' are skipped.
+//
+// A recorded game (what --record writes) adds lines without a time, replayed frame for frame:
+//   seed N                                 the seed the game was played with
+//   frame DT                               the next frame lasts DT seconds; the lines below it
+//                                          up to the next frame line belong to that frame
+//   screen W H | focus on|off              the screen size and window focus from that frame on
+//   finger down|move|up ID X Y             the raw input events of the frame, in the order they
+//   mouse move X Y | mouse down|up B X Y   came; X Y are exact engine pixels (origin bottom-left),
+//   wheel STEPS | key down|up NAME         B is left, right or middle
+// Both kinds may share a file: timed lines play by game time, recorded lines by frame.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -70,6 +81,17 @@ struct InputScriptEntry {
     static InputScriptEntry Drag(double time, const InputScriptTarget& from, const InputScriptTarget& to);
 };
 
+// One frame of a recorded game: how long it lasted, the screen size and focus it began with
+// when they changed, and where its input events lie in the script's list of them.
+struct RecordedFrame {
+    double Delta = 0.0;
+    int Width = 0;  // 0 0: unchanged
+    int Height = 0;
+    int Focus = -1;  // -1 unchanged, 0 lost, 1 gained
+    std::size_t FirstEvent = 0;
+    std::size_t EventCount = 0;
+};
+
 class InputScript {
   public:
     // Engine screen pixels (bottom-left origin) of a tile's centre now, or nothing when the tile
@@ -98,6 +120,16 @@ class InputScript {
     bool Parse(std::string_view text, std::string_view sourceName, std::string* error);
     // Schedules an entry the way a script line would.
     void Add(const InputScriptEntry& entry);
+
+    // The recorded frames, in order; the k-th call of Update pushes the k-th frame's events.
+    std::size_t GetRecordedFrameCount() const { return _frames.size(); }
+    const RecordedFrame& GetRecordedFrame(std::size_t index) const { return _frames[index]; }
+    std::optional<std::uint64_t> GetRecordedSeed() const { return _seed; }
+    // The line a recording writes for an event; Parse reads it back to the same event.
+    static std::string FormatRecordedEvent(const InputEvent& event);
+    // The number text a recording writes: it reads back to the same value, bit for bit.
+    static std::string FormatExact(double value);
+    static std::string FormatExact(float value);
     const std::vector<InputScriptEntry>& GetEntries() const;
 
     void SetTileResolver(TileResolver resolver);
@@ -132,6 +164,9 @@ class InputScript {
     float _screenHeight = 1280.f;
     TargetResolver _resolver;
     std::vector<std::string> _problems;
+    std::vector<RecordedFrame> _frames;
+    std::vector<InputEvent> _recordedEvents;
+    std::optional<std::uint64_t> _seed;
 };
 
 }  // namespace engine

@@ -56,10 +56,10 @@ TEST(GameAllocation, AMinuteOfSteadyDemoPlayAllocatesNothing) {
             player.Step();
         }
     };
-    // Half an hour: the demo player has connected the shipped map and bought every level it
+    // Forty minutes: the demo player has connected the shipped map and bought every level it
     // could (the purchases save their records); bees fly on every road and the pools hold the
     // copies steady play needs.
-    play(30 * 60 * 60);
+    play(40 * 60 * 60);
     const float coinsBefore = game.Assets().CoinData.GetCoin();
 
     allocations = inPrefsWrites = 0;

@@ -291,5 +291,93 @@ TEST(InputScript, PinchSpreadsTwoFingersAroundThePointerByDelta) {
     EXPECT_TRUE(run.script.IsDone());
 }
 
+// What a recording writes reads back to the very same events, frame steps, screen, focus and
+// seed, bit for bit; the events go out frame by frame, each frame's in their order.
+TEST(InputScript, RecordedLinesReadBackToTheSameFramesAndEvents) {
+    const std::vector<std::vector<InputEvent>> frames = {
+        {InputEvent::FingerDown(0, {360.25f, 0.1f}), InputEvent::MouseMove({1e-7f, 1279.999f})},
+        {},
+        {InputEvent::FingerMove(3, {-2.5f, 33.333333f}), InputEvent::FingerUp(3, {7.f, 8.f}),
+         InputEvent::MouseDown(MouseButton::Right, {1.f, 2.f}), InputEvent::MouseUp(MouseButton::Middle, {3.f, 4.f}),
+         InputEvent::MouseDown(MouseButton::Left, {5.f, 6.f}), InputEvent::MouseWheel(-0.37f),
+         InputEvent::KeyDown(Key::Escape), InputEvent::KeyUp(Key::Back), InputEvent::KeyDown(Key::D)},
+    };
+    const std::vector<double> steps = {1.0 / 60.0, 0.0123456789012345678, 0.1 + 0.2};
+    std::string text = "seed 18446744073709551615\n";
+    for (size_t f = 0; f < frames.size(); ++f) {
+        text += "frame " + InputScript::FormatExact(steps[f]) + "\n";
+        if (f == 0) text += "screen 360 640\n";
+        if (f == 2) text += "focus off\n";
+        for (const InputEvent& e : frames[f]) text += InputScript::FormatRecordedEvent(e) + "\n";
+    }
+    text += "0.5 down 1 2\n";  // a timed line beside them still plays by time
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.Parse(text, "rec", &error)) << error << "\n" << text;
+    EXPECT_EQ(script.GetRecordedSeed(), 18446744073709551615ull);
+    ASSERT_EQ(script.GetRecordedFrameCount(), 3u);
+    EXPECT_EQ(script.GetRecordedFrame(0).Width, 360);
+    EXPECT_EQ(script.GetRecordedFrame(0).Height, 640);
+    EXPECT_EQ(script.GetRecordedFrame(1).Width, 0);
+    EXPECT_EQ(script.GetRecordedFrame(0).Focus, -1);
+    EXPECT_EQ(script.GetRecordedFrame(2).Focus, 0);
+    EXPECT_EQ(script.GetEntries().size(), 1u);
+
+    Input input;
+    std::vector<InputEvent> pushed;
+    input.SetEventTap([](void* out, const InputEvent& e) { static_cast<std::vector<InputEvent>*>(out)->push_back(e); },
+                      &pushed);
+    for (size_t f = 0; f < frames.size(); ++f) {
+        EXPECT_EQ(script.GetRecordedFrame(f).Delta, steps[f]) << f;
+        pushed.clear();
+        script.Update(0.1 * static_cast<double>(f), input);
+        input.BeginFrame();
+        ASSERT_EQ(pushed.size(), frames[f].size()) << "frame " << f;
+        for (size_t i = 0; i < pushed.size(); ++i) {
+            SCOPED_TRACE(InputScript::FormatRecordedEvent(frames[f][i]));
+            EXPECT_EQ(pushed[i].Type, frames[f][i].Type);
+            EXPECT_EQ(pushed[i].Position.x, frames[f][i].Position.x);
+            EXPECT_EQ(pushed[i].Position.y, frames[f][i].Position.y);
+            EXPECT_EQ(pushed[i].Button, frames[f][i].Button);
+            EXPECT_EQ(pushed[i].Wheel, frames[f][i].Wheel);
+            EXPECT_EQ(pushed[i].FingerId, frames[f][i].FingerId);
+            EXPECT_EQ(pushed[i].KeyCode, frames[f][i].KeyCode);
+        }
+    }
+    pushed.clear();
+    script.Update(0.5, input);  // past the recording: only the timed line
+    ASSERT_EQ(pushed.size(), 1u);
+    EXPECT_EQ(pushed[0].Type, InputEventType::FingerDown);
+}
+
+TEST(InputScript, BadRecordedLinesAreReportedAndAddNothing) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"finger down 0 1 2\n", "r:1: \"finger\" belongs to a frame: a \"frame DT\" line must come before it"},
+        {"frame -0.1\n", "r:1: \"frame\" needs its length in seconds, 0 to 1"},
+        {"frame 2\n", "r:1: \"frame\" needs its length in seconds, 0 to 1"},
+        {"seed -3\n", "r:1: \"seed\" needs one whole number, 0 or more"},
+        {"frame 0.1\nscreen 0 640\n", "r:2: \"screen\" needs a width and a height in pixels, 1 to 16384"},
+        {"frame 0.1\nfocus maybe\n", "r:2: \"focus\" needs on or off"},
+        {"frame 0.1\nfinger hover 0 1 2\n", "r:2: \"finger\" needs down, move or up, a finger id and X Y"},
+        {"frame 0.1\nfinger up 0.5 1 2\n", "r:2: \"finger\" needs a whole finger id and X Y as numbers"},
+        {"frame 0.1\nmouse down thumb 1 2\n", "r:2: unknown mouse button \"thumb\" (left, right or middle)"},
+        {"frame 0.1\nmouse move 1\n", "r:2: \"mouse\" needs move X Y, or down or up, a button and X Y"},
+        {"frame 0.1\nkey down space\n", "r:2: unknown key \"space\" (escape, back, w, a, s or d)"},
+        {"frame 0.1\nwheel up\n", "r:2: \"wheel\" needs STEPS as a number"},
+        {"frame 0.1\nframes 3\n", "r:2: \"frames\" is not a time in seconds (a number, 0 or more)"},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        // A good timed line before the bad one is not kept either.
+        InputScript script;
+        std::string error;
+        EXPECT_FALSE(script.Parse("seed 4\n0 down 1 2\n" + text, "r", &error));
+        EXPECT_EQ(error, "r:" + std::to_string(std::stoi(expected.substr(2)) + 2) + expected.substr(expected.find(':', 2)));
+        EXPECT_EQ(script.GetRecordedFrameCount(), 0u);
+        EXPECT_FALSE(script.GetRecordedSeed().has_value());
+        EXPECT_TRUE(script.GetEntries().empty());
+    }
+}
+
 }  // namespace
 }  // namespace engine

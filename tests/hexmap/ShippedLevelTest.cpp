@@ -71,6 +71,36 @@ TEST(ShippedLevelTest, TheMeadowOpensWithTheHiveInTheMiddleAndItsTutorialPairIsT
     EXPECT_GE(free, 1);
 }
 
+// Tiles are offered only by a connected node's tile, to the tiles beside it; a plain tile offers
+// nothing. So every node tile must be reachable from the opened ones through node tiles side by
+// side, and every tile must lie beside one of them, or a patient player can never finish the map.
+TEST(ShippedLevelTest, EveryTileOfTheMeadowCanBeOfferedFromTheOpenedOnesThroughNodeTiles) {
+    const LevelFile level = LoadMeadow();
+    std::set<std::pair<int, int>> reached;
+    std::vector<AxialCoord> frontier;
+    for (const content::LevelTile& tile : level.Tiles)
+        if (tile.Opened) {
+            reached.insert({tile.Coord.Q, tile.Coord.R});
+            frontier.push_back(tile.Coord);
+        }
+    while (!frontier.empty()) {
+        const AxialCoord at = frontier.back();
+        frontier.pop_back();
+        for (AxialCoord n : content::AxialNeighbours(at))
+            if (const content::LevelTile* tile = level.FindTile(n); tile && tile->Type != HexType::Null)
+                if (reached.insert({n.Q, n.R}).second) frontier.push_back(n);
+    }
+    for (const content::LevelTile& tile : level.Tiles) {
+        if (tile.Type != HexType::Null) {
+            EXPECT_TRUE(reached.count({tile.Coord.Q, tile.Coord.R})) << "node tile " << tile.Coord.Q << ", " << tile.Coord.R;
+            continue;
+        }
+        bool beside = false;
+        for (AxialCoord n : content::AxialNeighbours(tile.Coord)) beside = beside || reached.count({n.Q, n.R}) > 0;
+        EXPECT_TRUE(beside) << "plain tile " << tile.Coord.Q << ", " << tile.Coord.R << " has no node tile beside it";
+    }
+}
+
 class ShippedLevelSphereTest : public hexmaptest::HexMapFixture {
 protected:
     // For every tile: the tiles whose colliders the tile's own neighbour sphere touches.
