@@ -15,7 +15,7 @@ class TutorMove;
 namespace content {
 
 struct TutorialTuning {
-    float MoveTimeSpeed = 1.f;     // TutorMove._timeSpeed
+    float MoveTimeSpeed = 1.f;      // TutorMove._timeSpeed
     float ClickerTimeSpeed = 0.5f;  // TutorClicker._timeSpeed
 };
 

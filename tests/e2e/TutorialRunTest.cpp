@@ -43,11 +43,11 @@ const char* kLessonScript =
     "3.6 tap tile 0 0\n";
 
 e2e::RunResult RunScript(const std::filesystem::path& data, const std::string& script, double seconds,
-                   const std::string& extra = "") {
+                         const std::string& extra = "") {
     const std::filesystem::path file = data / "script.txt";
     std::ofstream(file) << script;
-    return e2e::RunHexhive("--headless --seed 7 --seconds " + std::to_string(seconds) + " --data-dir '" + data.string() +
-                           "' --script '" + file.string() + "'" + extra);
+    return e2e::RunHexhive("--headless --seed 7 --seconds " + std::to_string(seconds) + " --data-dir '" +
+                           data.string() + "' --script '" + file.string() + "'" + extra);
 }
 
 }  // namespace
@@ -85,7 +85,8 @@ TEST(TutorialRun, TheLessonShowsAfterTheFlightEndsByItsDragAndTapAndNeverReturns
 
 TEST(TutorialRun, ALevelThatIsNoTutorialStoresTheFinishedFlagAtTheFlightsEnd) {
     harness::TempFolder data;
-    nlohmann::json level = e2e::ReadJson((std::filesystem::path(HEXHIVE_SOURCE_DIR) / "content/levels/meadow.json").string());
+    nlohmann::json level =
+        e2e::ReadJson((std::filesystem::path(HEXHIVE_SOURCE_DIR) / "content/levels/meadow.json").string());
     level["tutorial"] = false;
     const std::filesystem::path file = data.Path() / "plain.json";
     std::ofstream(file) << level.dump();

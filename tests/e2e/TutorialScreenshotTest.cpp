@@ -5,7 +5,6 @@
 // differ; the screen points come from a headless run (the flight ends in the same place).
 
 #include <gtest/gtest.h>
-
 #include <stb/stb_image.h>
 
 #include <algorithm>
@@ -48,7 +47,9 @@ private:
     int _w = 0, _h = 0, _n = 0;
 };
 
-bool White(const unsigned char* p) { return p[0] >= 240 && p[1] >= 240 && p[2] >= 240; }
+bool White(const unsigned char* p) {
+    return p[0] >= 240 && p[1] >= 240 && p[2] >= 240;
+}
 
 // What differs between two runs besides the hints: the coin label's digits, and the white
 // petals of the flowers, which a bee may hide in one run and not in the other.
@@ -80,7 +81,8 @@ protected:
         // Where the two tutorial flowers and the coin label are once the flight is over.
         harness::GameHarness game;
         game.Seconds(0.5);
-        game.Tap(game.Game().Parts().StartButton->GetGameObject().GetComponent<engine::UiRect>()->GetScreenRect().Center());
+        game.Tap(
+            game.Game().Parts().StartButton->GetGameObject().GetComponent<engine::UiRect>()->GetScreenRect().Center());
         while (game.Game().Parts().Flight->IsEnabled()) game.Frames(1);
         engine::Camera* camera = game.Game().Parts().Camera;
         camera->SetPixelSize(kWidth, kHeight);
@@ -108,8 +110,8 @@ protected:
         if (finished) std::ofstream(data.Path() / "prefs.json") << R"({"int": {"Tutor": 1}, "float": {}})";
         const std::string file = (data.Path() / "script.txt").string();
         std::ofstream(file) << script;
-        auto run = e2e::RunHexhive("--seconds " + std::to_string(seconds) + " --seed 7 --data-dir '" + data.Path().string() +
-                                       "' --script '" + file + "' --screenshot '" + shot + "'",
+        auto run = e2e::RunHexhive("--seconds " + std::to_string(seconds) + " --seed 7 --data-dir '" +
+                                       data.Path().string() + "' --script '" + file + "' --screenshot '" + shot + "'",
                                    "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy");
         ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
     }

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
-
 #include <nlohmann/json.hpp>
 
 #include "content/HexTemplates.h"
@@ -69,10 +68,13 @@ protected:
     }
     void Drag(Vector2 from, Vector2 to) {
         Send(engine::InputEvent::FingerDown(0, from));
-        for (int i = 1; i <= 6; ++i) Send(engine::InputEvent::FingerMove(0, from + (to - from) * (static_cast<float>(i) / 6.f)));
+        for (int i = 1; i <= 6; ++i)
+            Send(engine::InputEvent::FingerMove(0, from + (to - from) * (static_cast<float>(i) / 6.f)));
         Send(engine::InputEvent::FingerUp(0, to));
     }
-    void PressPlay() { Tap(Parts().StartButton->GetGameObject().GetComponent<engine::UiRect>()->GetScreenRect().Center()); }
+    void PressPlay() {
+        Tap(Parts().StartButton->GetGameObject().GetComponent<engine::UiRect>()->GetScreenRect().Center());
+    }
     // Until the opening flight is over, and a little.
     void FlightOver() {
         while (Parts().Flight->IsEnabled()) game->Frames(1);
@@ -199,16 +201,21 @@ TEST_F(LessonInGameTest, ARestoredConnectionCountsStepsAndLeavesOnlyTheTapHint) 
     auto pos = [](const Vector3& p) { return json{{"x", p.x}, {"y", p.y}, {"z", p.z}}; };
     auto node = [](int q, int r) { return content::AxialToWorld({q, r}) + Vector3(0.f, 0.1f, 0.f); };
     auto hex = [&](int q, int r) {
-        return json{{"Position", pos(content::AxialToWorld({q, r}))}, {"IsOpen", true}, {"IsWait", false}, {"Price", 0}};
+        return json{
+            {"Position", pos(content::AxialToWorld({q, r}))}, {"IsOpen", true}, {"IsWait", false}, {"Price", 0}};
     };
     auto flower = [&](int q, int r, bool isHive, json connects) {
-        return json{{"Position", pos(node(q, r))}, {"IsHive", isHive}, {"Level", 1}, {"PriceUpLevel", 10}, {"AllConnects", connects}};
+        return json{{"Position", pos(node(q, r))},
+                    {"IsHive", isHive},
+                    {"Level", 1},
+                    {"PriceUpLevel", 10},
+                    {"AllConnects", connects}};
     };
-    std::ofstream(folder.Path() / "SaveFile.es3")
-        << json{{"hexes", {hex(0, 0), hex(1, 0), hex(0, 1)}},
-                {"flowers", {flower(0, 0, true, {pos(node(1, 0))}), flower(1, 0, false, {pos(node(0, 0))}),
-                             flower(0, 1, false, json::array())}}}
-               .dump();
+    std::ofstream(folder.Path() / "SaveFile.es3") << json{
+        {"hexes", {hex(0, 0), hex(1, 0), hex(0, 1)}},
+        {"flowers",
+         {flower(0, 0, true, {pos(node(1, 0))}), flower(1, 0, false, {pos(node(0, 0))}),
+          flower(0, 1, false, json::array())}}}.dump();
     Start(folder.Path());
     game->Seconds(1.0);
     ASSERT_TRUE(Node(0, 0) && Node(0, 0)->IsConnected(Node(1, 0)));

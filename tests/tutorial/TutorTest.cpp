@@ -2,13 +2,13 @@
 
 #include <cmath>
 
+#include "effects/Bezier.h"
 #include "engine/Analytics.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/PrefsStore.h"
 #include "engine/Scene.h"
 #include "engine/Tween.h"
-#include "effects/Bezier.h"
 #include "tutorial/CameraPreview.h"
 #include "tutorial/TutorClicker.h"
 #include "tutorial/TutorData.h"
@@ -367,8 +367,9 @@ TEST_F(TutorTest, TheFlightsEndStartsTheLessonOrMarksItFinished) {
         bool hints;
         int after;  // "Tutor" afterwards, -1: absent
     };
-    for (const Case c : {Case{true, -1, true, -1}, Case{true, 0, true, 0}, Case{true, 1, false, 1}, Case{true, 5, false, 5},
-                         Case{false, -1, false, 1}, Case{false, 0, false, 1}, Case{false, 5, false, 1}}) {
+    for (const Case c :
+         {Case{true, -1, true, -1}, Case{true, 0, true, 0}, Case{true, 1, false, 1}, Case{true, 5, false, 5},
+          Case{false, -1, false, 1}, Case{false, 0, false, 1}, Case{false, 5, false, 1}}) {
         SCOPED_TRACE(testing::Message() << "tutorial level " << c.isTutor << ", stored " << c.stored);
         // A fresh lesson in the same scene each time.
         engine.Prefs().DeleteKey("Tutor");
