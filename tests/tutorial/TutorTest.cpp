@@ -1,3 +1,6 @@
+// The lesson's progress and its two hints, and the opening camera flight, on a small scene of
+// their own: a camera, two flowers, the hints and the starter.
+
 #include <gtest/gtest.h>
 
 #include <cmath>
