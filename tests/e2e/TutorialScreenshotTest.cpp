@@ -15,9 +15,11 @@
 #include "content/HexTemplates.h"
 #include "e2e/RunBinary.h"
 #include "engine/Camera.h"
+#include "engine/Input.h"
 #include "engine/Ui.h"
 #include "flowers/Flower.h"
 #include "harness/GameHarness.h"
+#include "hexmap/Hex.h"
 #include "tutorial/CameraPreview.h"
 
 namespace {
@@ -51,16 +53,24 @@ bool White(const unsigned char* p) {
     return p[0] >= 240 && p[1] >= 240 && p[2] >= 240;
 }
 
-// What differs between two runs besides the hints: the coin label's digits, and the white
-// petals of the flowers, which a bee may hide in one run and not in the other.
+// What differs between two runs besides the hints, as a window's frames fall: the coin label's
+// digits, the white petals of the flowers, which a bee may hide in one run and not in the other,
+// and the tiles' price labels, which pop in after a connection.
 struct Unsteady {
-    engine::RectArea CoinLabel;
+    std::vector<engine::RectArea> Labels;
     std::vector<Vector2> Petals;
     bool Contains(Vector2 p) const {
-        if (CoinLabel.Contains(p)) return true;
+        if (std::any_of(Labels.begin(), Labels.end(), [p](const engine::RectArea& r) { return r.Contains(p); }))
+            return true;
         return std::any_of(Petals.begin(), Petals.end(), [p](Vector2 c) { return glm::distance(p, c) < 34.f; });
     }
 };
+
+engine::RectArea Grown(engine::RectArea r, float by) {
+    r.Min -= Vector2(by);
+    r.Max += Vector2(by);
+    return r;
+}
 
 // The hints' white: in the lesson's shot and not in the finished player's.
 template <class InRegion>
@@ -91,16 +101,31 @@ protected:
         const Vector3 b = camera->WorldToScreenPoint(content::AxialToWorld(level.TutorFlowers[1]));
         first = Vector2(a.x, a.y);
         second = Vector2(b.x, b.y);
-        // The coin label's digits follow the bees, whose timing a window's frames change.
-        unsteady.CoinLabel = game.Game().Parts().CoinLabel->GetRect()->GetScreenRect();
-        unsteady.CoinLabel.Min -= Vector2(20.f);
-        unsteady.CoinLabel.Max += Vector2(20.f);
+        unsteady.Labels.push_back(Grown(game.Game().Parts().CoinLabel->GetRect()->GetScreenRect(), 20.f));
         for (engine::GameObject* go : game.Assets().PoolObject.GetAllFlowers()) {
             auto* node = go->GetComponent<Flowers::Flower>();
             if (!node || node->IsHive() || !go->IsActiveInHierarchy()) continue;
             const Vector3 p = camera->WorldToScreenPoint(go->GetTransform().GetPosition());
             unsteady.Petals.emplace_back(p.x, p.y);
         }
+        // The labels the lesson's connection offers.
+        game.Engine().GetInput().PushEvent(engine::InputEvent::FingerDown(0, first));
+        game.Frames(1);
+        for (int i = 1; i <= 6; ++i) {
+            game.Engine().GetInput().PushEvent(engine::InputEvent::FingerMove(0, glm::mix(first, second, i / 6.f)));
+            game.Frames(1);
+        }
+        game.Engine().GetInput().PushEvent(engine::InputEvent::FingerUp(0, second));
+        game.Seconds(1.0);
+        std::vector<Hex::Hex*> tiles;
+        for (engine::GameObject* root : game.Engine().GetScene().GetRootObjects())
+            root->GetComponentsInChildren<Hex::Hex>(tiles);
+        for (Hex::Hex* tile : tiles)
+            if (tile->_canvas && tile->_canvas->IsActiveInHierarchy())
+                if (auto* button = tile->_canvas->GetComponentInChildren<engine::Button>())
+                    unsteady.Labels.push_back(
+                        Grown(button->GetGameObject().GetComponent<engine::UiRect>()->GetScreenRect(), 12.f));
+        EXPECT_GE(unsteady.Labels.size(), 3u);
         EXPECT_GE(unsteady.Petals.size(), 2u);
     }
 
