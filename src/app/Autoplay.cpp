@@ -22,6 +22,7 @@
 #include "flowers/FlowerSettings.h"
 #include "hexmap/Hex.h"
 #include "panels/FlowerSettingsView.h"
+#include "tutorial/CameraPreview.h"
 
 namespace {
 
@@ -81,8 +82,12 @@ void Autoplay::Step() {
         _hands.ForgetPlayed();
         // First the menu's start button, as a player would.
         engine::Button* start = _game.Parts().StartButton;
+        // Then it watches the opening flight, whose camera would carry a touch off its target.
+        Tutor::CameraPreview* flight = _game.Parts().Flight;
         if (start && start->IsActiveAndEnabled())
             Tap(Button("StartButton"));
+        else if (flight && flight->IsEnabled())
+            _nextMove = now + 0.1;
         else if (!TryPanel() && !TryBuyTile() && !TryConnect() && !TryLevelUp())
             TryUpgrade();
     }

@@ -9,6 +9,7 @@
 #include "content/InputTemplates.h"
 #include "content/Palette.h"
 #include "content/PanelTemplates.h"
+#include "content/TutorialTemplates.h"
 #include "content/Tuning.h"
 #include "content/UiBuild.h"
 #include "content/WavFile.h"
@@ -27,9 +28,6 @@
 #include "persistence/HexSave.h"
 #include "persistence/MapJSON.h"
 #include "pooling/AudioObj.h"
-#include "tutorial/TutorClicker.h"
-#include "tutorial/TutorMove.h"
-#include "tutorial/TutorStarter.h"
 
 #ifndef HEXHIVE_SOURCE_DIR
 #define HEXHIVE_SOURCE_DIR "."
@@ -103,8 +101,11 @@ bool GameContent::LoadTuning(const std::filesystem::path& file, std::string* err
         up->IncreasePrice = t.Float(cls, "_increasePrice", 0.f, 100.f);
         up->IncreaseValue = t.Float(cls, "_increaseValue", 0.f, 100.f);
     }
-    _tuning.TutorMoveTimeSpeed = t.Float("TutorMove", "_timeSpeed", 0.01f, 60.f);
-    _tuning.TutorClickerTimeSpeed = t.Float("TutorClicker", "_timeSpeed", 0.01f, 60.f);
+    _tuning.Tutorial.MoveTimeSpeed = t.Float("TutorMove", "_timeSpeed", 0.01f, 60.f);
+    _tuning.Tutorial.ClickerTimeSpeed = t.Float("TutorClicker", "_timeSpeed", 0.01f, 60.f);
+    _tuning.HealthBar.TotalHP = t.Float("HealthBar", "_totalHP", 0.001f, 1e9f);
+    _tuning.HealthBar.SpeedDecrease = t.Float("ViewHealthBar", "_speedDecrease", 0.f, 100.f);
+    _tuning.HealthBar.SpeedColor = t.Float("ViewHealthBar", "_speedColor", 0.f, 100.f);
     _tuning.PrivacyAddress = t.String("SettingsUI", "_privacyAddress");
     _tuning.HexSpeedTime = t.Float("Hex", "_speedTime", 0.01f, 10.f);
     _tuning.HexRadius = t.Float("Hex", "_radius", 1.5f, 2.4f);
@@ -213,6 +214,7 @@ void GameContent::MakeTemplates() {
     a.MapData.Flower = &_flowerTemplates->GetFlower();
     a.MapData.Hive = &_flowerTemplates->GetHive();
     factory->_hex = _hexTile.get();
+    _healthBar = MakeHealthBarTemplate(_tuning.HealthBar);
 
     // The level: its tiles from the level file, played as the only level, or in test mode when
     // it came from --level.
@@ -220,9 +222,10 @@ void GameContent::MakeTemplates() {
     const engine::Template* tiles = _templates.back().get();
     const int maxFlowerLvl = _flowerTuning->Flower.MaxLvl;
     const int maxHiveLvl = _flowerTuning->Hive.MaxLvl;
-    auto buildLevel = [tiles, &a, maxFlowerLvl, maxHiveLvl](engine::Scene& scene) {
+    auto buildLevel = [tiles, &a, maxFlowerLvl, maxHiveLvl, level = &_level](engine::Scene& scene) {
         engine::GameObject* root = tiles->Build(scene);
         root->AddComponent<LevelStart>()->Assets = &a;
+        AddTutorStarter(scene, *root, &a.TutorData, *level);
 
         // The save file: the two collectors, then the map owner, which restores the map (or shows
         // the fresh one) as it wakes; tiles find the hex collector before their first frame.
@@ -257,8 +260,8 @@ bool GameContent::LoadLevels(const std::filesystem::path& contentDir, const std:
         levelFile.empty() ? contentDir / "levels" / "meadow.json" : std::filesystem::path(levelFile);
     if (!LoadLevelFile(file, _level, error)) return false;
     _assets->LevelsData._isTestMode = !levelFile.empty();
-    // Until the opening flight is flown, the camera waits where the flight would end.
-    _tuning.CameraPosition = _level.FlightTarget;
+    // The camera starts where the level places it; the opening flight takes it to its target.
+    _tuning.CameraPosition = _level.CameraPosition;
     _tuning.CameraEuler = _level.CameraRotation;
     return true;
 }
@@ -274,6 +277,7 @@ void GameContent::BuildScene(engine::Engine& engine) {
     camera->SetFieldOfView(_tuning.CameraFieldOfView);
     engine.SetMainCamera(camera);
     _parts.Camera = camera;
+    _parts.Flight = AddCameraPreview(scene, *cameraObject, &_assets->TutorData, _level);
 
     scene.CreateObject("EventSystem")->AddComponent<engine::EventSystem>();
 
@@ -352,6 +356,9 @@ engine::GameObject* GameContent::BuildInterface(engine::Scene& scene) {
     _parts.SpeedButton =
         upgradeButton("SpeedButton", "Speed", Coins::TypeUpgrade::Speed, _tuning.Speed, 165.f, engine::ImageShape::Bee);
 
+    // The lesson's hints over the map, under the menu and every panel.
+    _parts.Hints = BuildTutorialHints(scene, root, &a.TutorData, _tuning.Tutorial);
+
     // The menu screen: a title and the start button over the map.
     engine::GameObject* menu = UiObject(scene, "MenuUI", root, Fill());
     auto* menuUI = menu->AddComponent<MenuUI>();
@@ -420,20 +427,6 @@ engine::GameObject* GameContent::BuildInterface(engine::Scene& scene) {
     UiImage(scene, "Gear", &gear->GetTransform(), At({0.5f, 0.5f}, {64.f, 64.f}), engine::ImageShape::Gear, kWhite);
     gear->OnClick().AddPersistentListener(engine::Callback::Of<&SettingsUI::ShowSettings>(settingsUI));
     gear->OnClick().AddPersistentListener([menu] { menu->SetActive(false); });
-
-    // The tutorial hints sit above everything else.
-    engine::GameObject* hand = UiObject(scene, "TutorMove", root, At({0.f, 0.f}, {1.f, 1.f}));
-    engine::Image* handIcon =
-        UiImage(scene, "Hand", &hand->GetTransform(), At({0.5f, 0.5f}, {110.f, 110.f}), engine::ImageShape::Hand, kWhite);
-    auto* tutorMove = hand->AddComponent<Tutor::TutorMove>();
-    tutorMove->_tutorData = &a.TutorData;
-    tutorMove->_timeSpeed = _tuning.TutorMoveTimeSpeed;
-    tutorMove->_icon = &handIcon->GetTransform();
-    engine::Image* marker = UiImage(scene, "TutorClicker", root, At({0.f, 0.f}, {150.f, 150.f}),
-                                    engine::ImageShape::Circle, Color{1.f, 1.f, 1.f, 0.7f});
-    auto* clicker = marker->GetGameObject().AddComponent<Tutor::TutorClicker>();
-    clicker->_tutorData = &a.TutorData;
-    clicker->_timeSpeed = _tuning.TutorClickerTimeSpeed;
 
     // The flower panel and the price tag over the hints; the exit prompt over everything.
     PanelAssets panels;

@@ -16,6 +16,8 @@
 #include "content/InputTemplates.h"
 #include "content/LevelFile.h"
 #include "content/PanelTemplates.h"
+#include "content/TutorialTemplates.h"
+#include "content/HealthBarTemplate.h"
 #include "engine/Render.h"
 #include "flowers/MapBounds.h"
 #include "frame/LevelsData.h"
@@ -65,8 +67,8 @@ struct SceneTuning {
         float DefaultPrice = 0, IncreasePrice = 0, IncreaseValue = 0;
     };
     Upgrade Income, Speed;
-    float TutorMoveTimeSpeed = 1.f;
-    float TutorClickerTimeSpeed = 0.5f;
+    TutorialTuning Tutorial;
+    HealthBarTuning HealthBar;
     engine::Vector3 CameraPosition{0.f, 14.f, -8.f};
     engine::Vector3 CameraEuler{60.f, 0.f, 0.f};
     float CameraFieldOfView = 50.f;
@@ -93,6 +95,9 @@ struct SceneParts {
     FlowerSettingsView* FlowerPanel = nullptr;
     PriceConnect* PriceTag = nullptr;
     ExitUI* ExitPrompt = nullptr;
+    // The opening flight on the camera, and the lesson's hints.
+    Tutor::CameraPreview* Flight = nullptr;
+    TutorialHints Hints;
 };
 
 class GameContent {
@@ -114,6 +119,8 @@ public:
     const SceneParts& Parts() const { return _parts; }
     // The level being played (the shipped one, or --level's).
     const LevelFile& GetLevel() const { return _level; }
+    // A bar for anything that takes damage; nothing in the game places one.
+    const engine::Template& GetHealthBarTemplate() const { return *_healthBar; }
 
     // The shipped content folder: $HEXHIVE_CONTENT, else the one beside the sources.
     static std::filesystem::path DefaultContentDir();
@@ -134,6 +141,7 @@ private:
     std::unique_ptr<FlowerTuning> _flowerTuning;
     std::unique_ptr<FlowerTemplates> _flowerTemplates;
     std::unique_ptr<engine::Template> _hexTile;
+    std::unique_ptr<engine::Template> _healthBar;
     LevelFile _level;
     engine::Material _lineMaterial;
 };

@@ -76,6 +76,7 @@ enum class ImageShape : std::uint8_t {
     Cross,
     Play,
     Arrow,  // pointing right
+    Ring,   // a thick white ring with a dark rim, readable on any ground
 };
 
 // Which part of an image its fill amount keeps.

@@ -16,10 +16,19 @@ void TutorClicker::Awake() {
 void TutorClicker::SetTarget(const engine::Vector3& target) {
     _target = engine::Engine::Current().GetMainCamera()->WorldToScreenPoint(target);
     GetTransform().SetPosition(_target);
+    _isPlaced = true;
+    if (_isWaitingTarget) {
+        _isWaitingTarget = false;
+        StartClicker();
+    }
 }
 
 void TutorClicker::StartClicker() {
     if (GetGameObject().IsActiveInHierarchy()) return;
+    if (!_isPlaced) {
+        _isWaitingTarget = true;
+        return;
+    }
     GetGameObject().SetActive(true);
     engine::TweenService& tweens = engine::Engine::Current().Tweens();
     tweens.Sequence()
@@ -29,6 +38,7 @@ void TutorClicker::StartClicker() {
 }
 
 void TutorClicker::StopClicker() {
+    _isWaitingTarget = false;
     engine::Engine::Current().Tweens().KillTarget(&GetTransform());
     GetGameObject().SetActive(false);
 }

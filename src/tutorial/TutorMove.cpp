@@ -16,8 +16,10 @@ void TutorMove::SetTargets(const engine::Vector3& target1, const engine::Vector3
     engine::Camera* camera = engine::Engine::Current().GetMainCamera();
     _target1 = camera->WorldToScreenPoint(target1);
     _target2 = camera->WorldToScreenPoint(target2);
-    _icon->SetPosition(_target1);
+    // Shown first: an interface element takes its layout as it first wakes, which would move an
+    // icon placed before.
     GetGameObject().SetActive(true);
+    _icon->SetPosition(_target1);
     StartTutor();
 }
 

@@ -12,7 +12,11 @@ void TutorStarter::Awake() { _tutorData->TutorStarter = this; }
 
 void TutorStarter::CheckTutor() {
     if (!_tutorData->IsEnableTutor()) return;
-    _tutorData->TutorMove->SetTargets(_target1->GetPosition(), _target2->GetPosition());
+    // Steps taken before the flight ended (a connection restored from the save, a panel opened
+    // in flight) already moved the lesson on to the tap: a drag hint started now would outlive
+    // the lesson, as the last step hides only the tap hint.
+    if (_tutorData->_currentCount == 0)
+        _tutorData->TutorMove->SetTargets(_target1->GetPosition(), _target2->GetPosition());
     _tutorData->TutorClicker->SetTarget(_target1->GetPosition());
     engine::Engine::Current().GetAnalytics().TutorialStepStarted("Tutorial connect");
 }

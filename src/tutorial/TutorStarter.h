@@ -1,5 +1,6 @@
 #pragma once
-// Starts the tutorial hints when a tutorial level's opening flight ends.
+// Starts the tutorial hints when a tutorial level's opening flight ends. Its two targets are the
+// lesson's flowers: the drag hint runs from the first to the second, the tap hint sits on the first.
 
 #include "engine/Scene.h"
 

@@ -242,8 +242,10 @@ TEST_F(RenderScreenshotTest, FreshStartShowsTheHiveTheOpenedAndClosedTilesAndThe
     EXPECT_LT(inked, total / 2) << "of " << total;
 }
 
-// A save file with the hive and the flower beside it connected, and a second flower alone.
+// A save file with the hive and the flower beside it connected, and a second flower alone, of a
+// player who finished the lesson (its ring would stand over the road).
 void WriteConnectedSave(const std::filesystem::path& folder) {
+    std::ofstream(folder / "prefs.json") << R"({"int": {"Tutor": 1}, "float": {}})";
     using nlohmann::json;
     auto pos = [](const Vector3& p) { return json{{"x", p.x}, {"y", p.y}, {"z", p.z}}; };
     // A node stands 0.1 above its tile's root.

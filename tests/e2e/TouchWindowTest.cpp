@@ -34,6 +34,7 @@
 #include "flowers/Flower.h"
 #include "harness/GameHarness.h"
 #include "panels/FlowerSettingsView.h"
+#include "tutorial/CameraPreview.h"
 
 namespace {
 
@@ -135,6 +136,8 @@ protected:
         Click(play->GetGameObject().GetComponent<engine::UiRect>()->GetScreenRect().Center());
         Frames(2);
         ASSERT_FALSE(_game.Parts().Menu->IsActiveInHierarchy());
+        // The opening flight brings the camera to rest.
+        while (_game.Parts().Flight->IsEnabled()) Frames(1);
         camera = _game.Parts().Camera;
         ASSERT_NE(camera, nullptr);
     }
@@ -227,14 +230,19 @@ protected:
     }
     Vector2 ScreenOf(const Flowers::Flower& node) const { return ScreenOf(node.GetTransform().GetPosition()); }
 
-    // Pixels within `radius` of the middle of the segment from a to b (engine pixels) that show
-    // `tint` as it is, where the line's pattern is opaque.
+    // Pixels within `radius` of the middle half of the segment from a to b (engine pixels) that
+    // show `tint` as it is, where the line's pattern is opaque. Half the segment holds a whole
+    // period of the scrolling chevrons, whatever the moment.
     static int TintedNearMiddle(const Screenshot& shot, Vector2 a, Vector2 b, const engine::Color& tint, float radius) {
-        const Vector2 middle = (a + b) * 0.5f;
+        const Vector2 from = glm::mix(a, b, 0.25f), to = glm::mix(a, b, 0.75f);
+        const Vector2 lo = glm::min(from, to) - Vector2(radius), hi = glm::max(from, to) + Vector2(radius);
         int count = 0;
-        for (float dy = -radius; dy <= radius; dy += 1.f)
-            for (float dx = -radius; dx <= radius; dx += 1.f)
-                count += Near(shot.At(middle.x + dx, middle.y + dy), tint, 10);
+        for (float y = std::floor(lo.y); y <= hi.y; y += 1.f)
+            for (float x = std::floor(lo.x); x <= hi.x; x += 1.f) {
+                const Vector2 p(x, y);
+                const float t = std::clamp(glm::dot(p - from, to - from) / glm::dot(to - from, to - from), 0.f, 1.f);
+                if (glm::distance(p, glm::mix(from, to, t)) <= radius) count += Near(shot.At(x, y), tint, 10);
+            }
         return count;
     }
 

@@ -141,7 +141,7 @@ TEST(IconsTest, IconsFillTheirMiddlesAndLeaveTheirCornersClear) {
         {ImageShape::Hand, 30, 8},        {ImageShape::Bee, 34, 38},        {ImageShape::Gear, 32, 16},
         {ImageShape::SoundOn, 12, 32},    {ImageShape::SoundOff, 12, 32},   {ImageShape::VibrationOn, 32, 14},
         {ImageShape::VibrationOff, 22, 14}, {ImageShape::Cross, 32, 32},    {ImageShape::Play, 30, 32},
-        {ImageShape::Arrow, 32, 32},
+        {ImageShape::Arrow, 32, 32},      {ImageShape::Ring, 32, 7},
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> px(size * size * 4, 0);
@@ -154,6 +154,10 @@ TEST(IconsTest, IconsFillTheirMiddlesAndLeaveTheirCornersClear) {
     std::vector<std::uint8_t> gear(size * size * 4, 0), coin(size * size * 4, 0);
     DrawIcon(ImageShape::Gear, gear.data(), size * 4, size);
     EXPECT_LT(gear[static_cast<size_t>((32 * size + 32) * 4 + 3)], 50);
+    // So has the ring: the flower under the tap hint stays in view.
+    std::vector<std::uint8_t> ring(size * size * 4, 0);
+    DrawIcon(ImageShape::Ring, ring.data(), size * 4, size);
+    EXPECT_EQ(ring[static_cast<size_t>((32 * size + 32) * 4 + 3)], 0);
     DrawIcon(ImageShape::Coin, coin.data(), size * 4, size);
     const std::uint8_t* c = &coin[static_cast<size_t>((32 * size + 32) * 4)];
     EXPECT_TRUE(c[0] > 200 && c[1] > 120 && c[2] < 60);

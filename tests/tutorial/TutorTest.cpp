@@ -1,19 +1,25 @@
+// The lesson's progress and its two hints, and the opening camera flight, on a small scene of
+// their own: a camera, two flowers, the hints and the starter.
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "effects/Bezier.h"
 #include "engine/Analytics.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/PrefsStore.h"
 #include "engine/Scene.h"
 #include "engine/Tween.h"
+#include "tutorial/CameraPreview.h"
 #include "tutorial/TutorClicker.h"
 #include "tutorial/TutorData.h"
 #include "tutorial/TutorMove.h"
 #include "tutorial/TutorStarter.h"
 
 using engine::GameObject;
+using engine::Vector2;
 using engine::Vector3;
 
 namespace {
@@ -74,7 +80,28 @@ protected:
         starterObject->SetActive(true);
     }
 
-    Vector3 ScreenOf(GameObject* obj) {
+    // The opening flight on the camera, toward a target at `to`, from where the camera stands.
+    Tutor::CameraPreview* Fly(const Vector3& to, const Vector3& offset, float speed, bool isTutor) {
+        GameObject* target = engine.GetScene().CreateObject("FlightTarget");
+        target->GetTransform().SetPosition(to);
+        GameObject* camera = &engine.GetMainCamera()->GetGameObject();
+        camera->SetActive(false);
+        auto* flight = camera->AddComponent<Tutor::CameraPreview>();
+        flight->_tutorData = &data;
+        flight->_target = &target->GetTransform();
+        flight->_offset = offset;
+        flight->_speed = speed;
+        flight->_isTutor = isTutor;
+        camera->SetActive(true);
+        return flight;
+    }
+    // Frames of one physics step each.
+    void PhysicsSteps(int n) {
+        for (int i = 0; i < n; ++i) engine.StepFrame(0.02);
+    }
+    Vector3 CameraAt() const { return engine.GetMainCamera()->GetTransform().GetPosition(); }
+
+    Vector3 ScreenOf(GameObject* obj) const {
         return engine.GetMainCamera()->WorldToScreenPoint(obj->GetTransform().GetPosition());
     }
     void Frames(int n) {
@@ -196,14 +223,55 @@ TEST_F(TutorTest, WithASingleStepTheDragHintStaysUp) {
     EXPECT_EQ(Reports("tutorial_step_completed"), 1);
 }
 
-// A panel opened before any connection counts too: the tap hint shows at once.
-TEST_F(TutorTest, AStepBeforeTheHintsStartShowsTheTapHint) {
+// A panel opened while the hints run counts too: the drag hint gives way to the tap hint at once.
+TEST_F(TutorTest, AStepBeforeTheConnectionShowsTheTapHintAtOnce) {
+    Build();
+    data.Init();
+    starter->CheckTutor();
+    data.DoneTutor();
+    EXPECT_FALSE(MoveShown());
+    EXPECT_TRUE(ClickerShown());
+    ExpectNearXY(clickerObject->GetTransform().GetPosition(), ScreenOf(flower1));
+}
+
+// Steps taken before the hints are placed (a connection restored from the save, a panel opened
+// during the opening flight): the tap hint has no place yet, so it waits for one rather than
+// showing in the screen's corner; the drag hint is not started, as it would outlive the lesson.
+TEST_F(TutorTest, StepsBeforeTheHintsArePlacedShowOnlyTheTapHintOnceItIsPlaced) {
     Build();
     data.Init();
     data.DoneTutor();
-    EXPECT_EQ(data._currentCount, 1);
-    EXPECT_FALSE(MoveShown());
+    data.DoneTutor();
+    EXPECT_EQ(data._currentCount, 2);
+    EXPECT_FALSE(ClickerShown());
+    EXPECT_TRUE(clicker->IsWaitingTarget());
+
+    starter->CheckTutor();
     EXPECT_TRUE(ClickerShown());
+    EXPECT_FALSE(MoveShown());
+    ExpectNearXY(clickerObject->GetTransform().GetPosition(), ScreenOf(flower1));
+    EXPECT_EQ(Reports("tutorial_step_started"), 1);
+
+    data.DoneTutor();
+    EXPECT_EQ(engine.Prefs().GetInt("Tutor", 0), 1);
+    EXPECT_FALSE(ClickerShown());
+    EXPECT_FALSE(MoveShown());
+    Frames(10);
+    EXPECT_EQ(engine.Tweens().GetActiveCount(), 0);
+}
+
+TEST_F(TutorTest, StartClickerOnAShowingHintStartsNoSecondPulse) {
+    Build();
+    starter->CheckTutor();
+    clicker->StartClicker();
+    const int tweens = engine.Tweens().GetActiveCount();
+    clicker->StartClicker();
+    EXPECT_EQ(engine.Tweens().GetActiveCount(), tweens);
+    // One pulse: half size after one shrink, full size again after the regrowth.
+    Frames(30);
+    EXPECT_NEAR(clickerObject->GetTransform().GetLocalScale().x, 1.f, 0.02f);
+    Frames(30);
+    EXPECT_NEAR(clickerObject->GetTransform().GetLocalScale().x, 2.f, 0.02f);
 }
 
 TEST_F(TutorTest, FullDoneTutorMarksTheTutorialFinishedAtOnce) {
@@ -211,4 +279,113 @@ TEST_F(TutorTest, FullDoneTutorMarksTheTutorialFinishedAtOnce) {
     EXPECT_EQ(engine.Prefs().GetInt("Tutor", -1), 1);
     EXPECT_FALSE(data.IsEnableTutor());
     EXPECT_EQ(Reports("tutorial_step_completed"), 0);
+}
+
+// Without an offset the camera flies straight in plan at an even pace while its height goes as
+// the square of the curve parameter: slowly at first, fastest at the end.
+TEST_F(TutorTest, AFlightWithoutOffsetIsStraightInPlanAndSquaresItsHeight) {
+    Build();
+    engine.GetMainCamera()->GetTransform().SetPosition(Vector3(0, 24, -20));
+    Tutor::CameraPreview* flight = Fly(Vector3(6, 14, -4), Vector3(0), 0.5f, true);
+    EXPECT_EQ(flight->GetMiddle(), Vector3(3, 24, -12));
+    int done = 0;
+    for (int step : {1, 2, 26, 51, 76, 100}) {
+        PhysicsSteps(step - done);
+        done = step;
+        // The position of a step belongs to the parameter before it advances.
+        const float t = 0.01f * static_cast<float>(step - 1);
+        const Vector3 at = CameraAt();
+        EXPECT_NEAR(at.x, 6.f * t, 1e-3f) << "step " << step;
+        EXPECT_NEAR(at.z, -20.f + 16.f * t, 1e-3f) << "step " << step;
+        EXPECT_NEAR(at.y, 24.f + t * t * (14.f - 24.f), 1e-3f) << "step " << step;
+    }
+}
+
+// The camera stops within one step of the target, not on it; the hints are placed from where it
+// stopped.
+TEST_F(TutorTest, TheFlightStopsWithinOneStepOfItsTargetAndStartsTheLesson) {
+    Build();
+    data.Init();
+    engine.GetMainCamera()->GetTransform().SetPosition(Vector3(0, 24, -20));
+    const Vector3 finish(0, 14, -8);
+    Tutor::CameraPreview* flight = Fly(finish, Vector3(6, 2, 0), 0.5f, true);
+    // In plan the control point is the midpoint shifted; its height is the start's plus the offset.
+    EXPECT_EQ(flight->GetMiddle(), Vector3(6, 26, -14));
+    int steps = 0;
+    while (flight->IsEnabled() && steps < 200) {
+        EXPECT_FALSE(MoveShown());
+        PhysicsSteps(1);
+        ++steps;
+    }
+    EXPECT_GE(steps, 100);
+    EXPECT_LE(steps, 101);
+    const Vector3 stopped = CameraAt();
+    const float lastStep =
+        glm::distance(Extension::Bezier::Bezier3D(flight->GetStart(), flight->GetMiddle(), finish, 0.99f), finish);
+    EXPECT_GT(glm::distance(stopped, finish), 0.f);
+    EXPECT_LE(glm::distance(stopped, finish), lastStep * 1.01f);
+
+    EXPECT_TRUE(MoveShown());
+    EXPECT_FALSE(ClickerShown());
+    EXPECT_EQ(Reports("tutorial_step_started"), 1);
+    // The icon has set off from the first flower in the frame the flight ended.
+    EXPECT_LT(glm::distance(Vector2(icon->GetTransform().GetPosition()), Vector2(ScreenOf(flower1))), 30.f);
+    ExpectNearXY(clickerObject->GetTransform().GetPosition(), ScreenOf(flower1));
+    EXPECT_FALSE(engine.Prefs().HasKey("Tutor"));
+
+    // Done: the camera stays put.
+    PhysicsSteps(20);
+    EXPECT_EQ(CameraAt(), stopped);
+    EXPECT_EQ(Reports("tutorial_step_started"), 1);
+
+    // Repeat flies the same curve again from its start.
+    flight->Repeat();
+    PhysicsSteps(1);
+    EXPECT_EQ(CameraAt(), Vector3(0, 24, -20));
+}
+
+// A speed that covers the whole curve in one step ends the flight after that step, at the start.
+TEST_F(TutorTest, AFlightFasterThanOneStepEndsAtItsStart) {
+    for (float speed : {50.f, 80.f, 1000.f}) {
+        Build();
+        const Vector3 start(1, 20, -12);
+        engine.GetMainCamera()->GetTransform().SetPosition(start);
+        Tutor::CameraPreview* flight = Fly(Vector3(0, 14, -8), Vector3(3, 1, 0), speed, false);
+        PhysicsSteps(1);
+        EXPECT_FALSE(flight->IsEnabled()) << speed;
+        EXPECT_EQ(CameraAt(), start) << speed;
+        PhysicsSteps(5);
+        EXPECT_EQ(CameraAt(), start) << speed;
+        EXPECT_EQ(engine.Prefs().GetInt("Tutor", 0), 1) << speed;
+        engine.Prefs().DeleteKey("Tutor");
+    }
+}
+
+// The end of the flight: a tutorial level starts the hints only while the lesson runs; any other
+// level marks the lesson finished, whatever was stored, and shows nothing.
+TEST_F(TutorTest, TheFlightsEndStartsTheLessonOrMarksItFinished) {
+    struct Case {
+        bool isTutor;
+        int stored;  // -1: absent
+        bool hints;
+        int after;  // "Tutor" afterwards, -1: absent
+    };
+    for (const Case c :
+         {Case{true, -1, true, -1}, Case{true, 0, true, 0}, Case{true, 1, false, 1}, Case{true, 5, false, 5},
+          Case{false, -1, false, 1}, Case{false, 0, false, 1}, Case{false, 5, false, 1}}) {
+        SCOPED_TRACE(testing::Message() << "tutorial level " << c.isTutor << ", stored " << c.stored);
+        // A fresh lesson in the same scene each time.
+        engine.Prefs().DeleteKey("Tutor");
+        const int started = Reports("tutorial_step_started");
+        Build();
+        data.Init();
+        if (c.stored >= 0) engine.Prefs().SetInt("Tutor", c.stored);
+        Fly(Vector3(0, 14, -8), Vector3(0), 25.f, c.isTutor);
+        PhysicsSteps(3);
+        EXPECT_EQ(MoveShown(), c.hints);
+        EXPECT_FALSE(ClickerShown());
+        EXPECT_EQ(Reports("tutorial_step_started") - started, c.hints ? 1 : 0);
+        EXPECT_EQ(engine.Prefs().GetInt("Tutor", -1), c.after);
+        EXPECT_EQ(Reports("tutorial_step_completed"), 0);
+    }
 }

@@ -242,6 +242,11 @@ void DrawIcon(ImageShape shape, std::uint8_t* rgba, int stride, int size) {
             }, White);
             break;
         }
+        case ImageShape::Ring: {
+            c.Fill([](V p) { return Ring(p, V(0.f), 0.78f, 0.16f); }, Color{0.12f, 0.1f, 0.06f, 0.55f});
+            c.Fill([](V p) { return Ring(p, V(0.f), 0.78f, 0.1f); }, White);
+            break;
+        }
         default: break;
     }
 }

@@ -19,7 +19,7 @@ constexpr ImageShape IconShapes[] = {
     ImageShape::Coin,      ImageShape::LockClosed,  ImageShape::LockOpen,     ImageShape::Hand,
     ImageShape::Bee,       ImageShape::Gear,        ImageShape::SoundOn,      ImageShape::SoundOff,
     ImageShape::VibrationOn, ImageShape::VibrationOff, ImageShape::Cross,     ImageShape::Play,
-    ImageShape::Arrow,
+    ImageShape::Arrow,     ImageShape::Ring,
 };
 
 constexpr ImageShape AllShapes[] = {
@@ -27,7 +27,7 @@ constexpr ImageShape AllShapes[] = {
     ImageShape::Coin,      ImageShape::LockClosed,       ImageShape::LockOpen, ImageShape::Hand,
     ImageShape::Bee,       ImageShape::Gear,             ImageShape::SoundOn, ImageShape::SoundOff,
     ImageShape::VibrationOn, ImageShape::VibrationOff,   ImageShape::Cross,   ImageShape::Play,
-    ImageShape::Arrow,
+    ImageShape::Arrow,     ImageShape::Ring,
 };
 
 // The characters baked: printable ASCII, Latin-1, and the few signs an interface uses.
@@ -111,6 +111,7 @@ std::string_view ShapeName(ImageShape shape) {
         case ImageShape::Cross: return "Cross";
         case ImageShape::Play: return "Play";
         case ImageShape::Arrow: return "Arrow";
+        case ImageShape::Ring: return "Ring";
     }
     return "";
 }

@@ -1,0 +1,16 @@
+#include "effects/HealthBar.h"
+
+#include <algorithm>
+
+#include "effects/ViewHealthBar.h"
+
+namespace Extension {
+
+void HealthBar::Awake() { _viewHealthBar->SetTotalHP(_totalHP); }
+
+void HealthBar::TakeDamage(float count) {
+    _totalHP -= count;
+    _viewHealthBar->SetTarget(std::max(_minHP, _totalHP));
+}
+
+}  // namespace Extension
