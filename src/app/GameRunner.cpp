@@ -209,7 +209,8 @@ int RunGame(const AppOptions& options) {
         // The player's quit: quit hooks, pending writes, stores flushed.
         engine.Quit();
         // A script line whose target was nowhere on the screen was not played: say so.
-        for (const std::string& problem : script.GetProblems()) std::fprintf(stderr, "hexhive: %s\n", problem.c_str());
+        for (const std::string& problem : script.GetProblems())
+            std::fprintf(stderr, "hexhive: %s\n", problem.c_str());
 
         if (windowed && !options.Screenshot.empty() && !window.Screenshot(options.Screenshot, &error)) {
             std::fprintf(stderr, "hexhive: %s\n", error.c_str());

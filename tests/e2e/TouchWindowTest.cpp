@@ -4,9 +4,8 @@
 // panel over it, and a drag on bare ground and the wheel move the camera within the level's bounds.
 // Only the frames whose pixels are checked are drawn (software GL is slow).
 
-#include <gtest/gtest.h>
-
 #include <SDL2/SDL.h>
+#include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
 #include <cmath>
@@ -14,14 +13,14 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "content/GameContent.h"
 #include "content/HexTemplates.h"
 #include "e2e/RunBinary.h"
+#include "economy/CoinData.h"
 #include "engine/Application.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
@@ -30,7 +29,6 @@
 #include "engine/Physics.h"
 #include "engine/Ui.h"
 #include "engine/sdl/Backend.h"
-#include "economy/CoinData.h"
 #include "flowers/Flower.h"
 #include "harness/GameHarness.h"
 #include "panels/FlowerSettingsView.h"
@@ -52,7 +50,7 @@ bool Near(const Rgb& c, const engine::Color& want, int tolerance) {
 }
 
 class Screenshot {
-public:
+  public:
     explicit Screenshot(const std::string& path) {
         int n = 0;
         _pixels = stbi_load(path.c_str(), &_w, &_h, &n, 3);
@@ -67,11 +65,12 @@ public:
     Rgb At(float x, float y) const {
         const int px = std::clamp(static_cast<int>(x), 0, _w - 1);
         const int py = std::clamp(_h - 1 - static_cast<int>(y), 0, _h - 1);
-        const unsigned char* p = _pixels + (static_cast<size_t>(py) * static_cast<size_t>(_w) + static_cast<size_t>(px)) * 3;
+        const unsigned char* p =
+            _pixels + (static_cast<size_t>(py) * static_cast<size_t>(_w) + static_cast<size_t>(px)) * 3;
         return {p[0], p[1], p[2]};
     }
 
-private:
+  private:
     unsigned char* _pixels = nullptr;
     int _w = 0, _h = 0;
 };
@@ -82,7 +81,7 @@ engine::Color TuningColor(const json& tuning, const char* cls, const char* key) 
 }
 
 class TouchWindowTest : public ::testing::Test {
-protected:
+  protected:
     static constexpr int Width = 720;
     static constexpr int Height = 1280;
 
@@ -209,7 +208,8 @@ protected:
     }
     // Held from `from` to `to` in even steps, one a frame, not released.
     void DragHeld(Vector2 from, Vector2 to, int steps) {
-        for (int i = 1; i <= steps; ++i) MoveHeld(from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps)));
+        for (int i = 1; i <= steps; ++i)
+            MoveHeld(from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps)));
     }
 
     Flowers::Flower* NodeAt(int q, int r) {
@@ -217,7 +217,9 @@ protected:
         for (engine::GameObject* go : _game.Assets().PoolObject.GetAllFlowers()) {
             const Vector3 p = go->GetTransform().GetPosition();
             auto* node = go->GetComponent<Flowers::Flower>();
-            if (node && std::abs(p.x - at.x) < 0.1f && std::abs(p.z - at.z) < 0.1f && go->IsActiveInHierarchy()) return node;
+            if (node && std::abs(p.x - at.x) < 0.1f && std::abs(p.z - at.z) < 0.1f &&
+                go->IsActiveInHierarchy())
+                return node;
         }
         return nullptr;
     }
@@ -225,11 +227,14 @@ protected:
         const Vector3 s = camera->WorldToScreenPoint(world);
         return {s.x, s.y};
     }
-    Vector2 ScreenOf(const Flowers::Flower& node) const { return ScreenOf(node.GetTransform().GetPosition()); }
+    Vector2 ScreenOf(const Flowers::Flower& node) const {
+        return ScreenOf(node.GetTransform().GetPosition());
+    }
 
     // Pixels within `radius` of the middle of the segment from a to b (engine pixels) that show
     // `tint` as it is, where the line's pattern is opaque.
-    static int TintedNearMiddle(const Screenshot& shot, Vector2 a, Vector2 b, const engine::Color& tint, float radius) {
+    static int TintedNearMiddle(const Screenshot& shot, Vector2 a, Vector2 b, const engine::Color& tint,
+                                float radius) {
         const Vector2 middle = (a + b) * 0.5f;
         int count = 0;
         for (float dy = -radius; dy <= radius; dy += 1.f)
@@ -244,7 +249,7 @@ protected:
     content::GameContent _game;  // outlives the engine
     std::unique_ptr<engine::Engine> _engine;
 
-private:
+  private:
     static inline engine::sdl::Backend* _window = nullptr;
     static inline bool _opened = false;
     static inline std::string _openError;
@@ -324,7 +329,8 @@ TEST_F(TouchWindowTest, AClickOnAFlowerShowsItsPanelOverItWithItsLevel) {
     EXPECT_EQ(panel->_name->GetText(), flowerTuning["_name"].get<std::string>());
 
     // The cream card stands over the node: across its x, its lower edge a little above it.
-    const engine::RectArea card = panel->_model->GetGameObject().GetComponent<engine::UiRect>()->GetScreenRect();
+    const engine::RectArea card =
+        panel->_model->GetGameObject().GetComponent<engine::UiRect>()->GetScreenRect();
     EXPECT_LE(card.Min.x, at.x);
     EXPECT_GE(card.Max.x, at.x);
     EXPECT_GE(card.Min.y, at.y);
@@ -340,11 +346,14 @@ TEST_F(TouchWindowTest, AClickOnAFlowerShowsItsPanelOverItWithItsLevel) {
             if (x < 0.f || x >= Width || y < 0.f || y >= Height) continue;
             bool covered = false;
             for (engine::Graphic* g : parts)
-                if (&g->GetGameObject() != &panel->_model->GetGameObject() && g->GetRect()->GetScreenRect().Contains({x, y}))
+                if (&g->GetGameObject() != &panel->_model->GetGameObject() &&
+                    g->GetRect()->GetScreenRect().Contains({x, y}))
                     covered = true;
             if (covered) continue;
             ++looked;
-            cream += Near(shot.At(x, y), panel->_model->GetGameObject().GetComponent<engine::ProceduralImage>()->GetColor(), 6);
+            cream +=
+                Near(shot.At(x, y),
+                     panel->_model->GetGameObject().GetComponent<engine::ProceduralImage>()->GetColor(), 6);
         }
     ASSERT_GT(looked, 20);
     EXPECT_GT(cream, looked * 9 / 10) << cream << " of " << looked;
