@@ -738,11 +738,7 @@ void GlRenderer::Draw(const DrawList& list, int width, int height) {
     g.DrawUi(viewProjection);
     glDisable(GL_DEPTH_TEST);
     g.BuildUi(list.ScreenUi);
-    // A screen-space element stands at a screen point whatever its depth: a panel placed at a
-    // node's world-to-screen point carries the node's distance from the camera in z.
-    Matrix4 overlay = glm::ortho(0.f, static_cast<float>(width), 0.f, static_cast<float>(height), -1.f, 1.f);
-    overlay[2][2] = 0.f;
-    g.DrawUi(overlay);
+    g.DrawUi(glm::ortho(0.f, static_cast<float>(width), 0.f, static_cast<float>(height), -1.f, 1.f));
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);
 
