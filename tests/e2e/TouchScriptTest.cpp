@@ -8,11 +8,10 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "content/HexTemplates.h"
 #include "e2e/RunBinary.h"
@@ -34,13 +33,20 @@ const json& Tuning() {
 float LevelPrice(int level) {
     const json& p = Tuning()["PriceData"];
     const float base = p["_defaultPriceFlower"].get<float>() * 1.f;
-    const float surcharge = base * (p["_increasePercentPriceFlowerLvl"].get<float>() + static_cast<float>(level)) / 100.f;
+    const float surcharge =
+        base * (p["_increasePercentPriceFlowerLvl"].get<float>() + static_cast<float>(level)) / 100.f;
     return std::nearbyint(p["_increasePercentPriceFlower"].get<float>() + (base + surcharge));
 }
 // What a connection to a fresh level-1 node charges: half its connection price, rounded.
-float ConnectionCharge() { return std::nearbyint(LevelPrice(1) / 2.f); }
-float StartCoins() { return Tuning()["CoinData"]["_defaultValue"].get<float>(); }
-float IncomePerBee() { return Tuning()["UpgradeData"]["_defaultValueIncome"].get<float>(); }
+float ConnectionCharge() {
+    return std::nearbyint(LevelPrice(1) / 2.f);
+}
+float StartCoins() {
+    return Tuning()["CoinData"]["_defaultValue"].get<float>();
+}
+float IncomePerBee() {
+    return Tuning()["UpgradeData"]["_defaultValueIncome"].get<float>();
+}
 
 struct Played {
     e2e::RunResult Result;
@@ -49,20 +55,23 @@ struct Played {
 };
 
 // One headless run of `script` over the data folder `dir`.
-Played Play(const std::string& dir, const std::string& script, double seconds, const std::string& extra = "") {
+Played Play(const std::string& dir, const std::string& script, double seconds,
+            const std::string& extra = "") {
     const std::string scriptFile = dir + "/script.txt";
     const std::string report = dir + "/report.json";
     std::ofstream(scriptFile, std::ios::trunc) << script;
     Played run;
-    run.Result = e2e::RunHexhive("--headless --seed 4 --seconds " + std::to_string(seconds) + " --data-dir '" + dir +
-                                 "' --script '" + scriptFile + "' --report '" + report + "' " + extra);
+    run.Result =
+        e2e::RunHexhive("--headless --seed 4 --seconds " + std::to_string(seconds) + " --data-dir '" + dir +
+                        "' --script '" + scriptFile + "' --report '" + report + "' " + extra);
     if (std::filesystem::exists(report)) run.Report = e2e::ReadJson(report);
     if (std::filesystem::exists(dir + "/SaveFile.es3")) run.Save = e2e::ReadJson(dir + "/SaveFile.es3");
     return run;
 }
 
 void PresetCoins(const std::string& dir, float coins) {
-    std::ofstream(dir + "/prefs.json") << json{{"int", {{"Tutor", 1}}}, {"float", {{"TotalCoin", coins}}}}.dump();
+    std::ofstream(dir + "/prefs.json")
+        << json{{"int", {{"Tutor", 1}}}, {"float", {{"TotalCoin", coins}}}}.dump();
 }
 
 // The save record of the node on tile (q, r), or none.
@@ -70,7 +79,8 @@ const json* NodeRecord(const json& save, int q, int r) {
     const engine::Vector3 at = content::AxialToWorld({q, r});
     if (!save.contains("flowers")) return nullptr;
     for (const json& f : save["flowers"])
-        if (std::abs(f["Position"]["x"].get<float>() - at.x) < 0.01f && std::abs(f["Position"]["z"].get<float>() - at.z) < 0.01f)
+        if (std::abs(f["Position"]["x"].get<float>() - at.x) < 0.01f &&
+            std::abs(f["Position"]["z"].get<float>() - at.z) < 0.01f)
             return &f;
     return nullptr;
 }
@@ -78,7 +88,8 @@ const json* NodeRecord(const json& save, int q, int r) {
 bool ListsNeighbour(const json& record, int q, int r) {
     const engine::Vector3 at = content::AxialToWorld({q, r});
     for (const json& p : record["AllConnects"])
-        if (std::abs(p["x"].get<float>() - at.x) < 0.01f && std::abs(p["z"].get<float>() - at.z) < 0.01f) return true;
+        if (std::abs(p["x"].get<float>() - at.x) < 0.01f && std::abs(p["z"].get<float>() - at.z) < 0.01f)
+            return true;
     return false;
 }
 
@@ -127,8 +138,8 @@ std::string DragLines(const std::vector<Drag>& drags, double* end) {
     std::string lines;
     double t = 1.0;
     for (const Drag& d : drags) {
-        lines += std::to_string(t) + " drag tile " + std::to_string(d.Q1) + " " + std::to_string(d.R1) + " tile " +
-                 std::to_string(d.Q2) + " " + std::to_string(d.R2) + "\n";
+        lines += std::to_string(t) + " drag tile " + std::to_string(d.Q1) + " " + std::to_string(d.R1) +
+                 " tile " + std::to_string(d.Q2) + " " + std::to_string(d.R2) + "\n";
         *end = t + 0.5;
         t += 0.7;
     }
@@ -147,7 +158,8 @@ TEST(TouchScriptTest, OnTheShippedLevelADragFromTheHiveConnectsAndTheFlowersPane
         float spent;
     };
     const Case cases[] = {
-        {"tap the flower, then its panel's button", "1.8 tap tile 1 0\n2.2 tap button Upgrade\n", 2, charge + shownPrice},
+        {"tap the flower, then its panel's button", "1.8 tap tile 1 0\n2.2 tap button Upgrade\n", 2,
+         charge + shownPrice},
         // Without the tap no panel is open, so there is no button to press.
         {"the button without the tap", "2.2 tap button Upgrade\n", 1, charge},
     };
@@ -181,7 +193,11 @@ TEST(TouchScriptTest, DragsTheRulesRefuseConnectNothingAndChargeNothing) {
     };
     const Case cases[] = {
         {"the hive to its neighbour", true, {}, {{0, 0, 1, 0}}, 1},
-        {"onto a node already a neighbour, both ways", true, {}, {{0, 0, 1, 0}, {1, 0, 0, 0}, {0, 0, 1, 0}}, 1},
+        {"onto a node already a neighbour, both ways",
+         true,
+         {},
+         {{0, 0, 1, 0}, {1, 0, 0, 0}, {0, 0, 1, 0}},
+         1},
         {"across a closed tile", false, {}, {{0, 0, 0, -2}}, 0},
         {"across the same tile opened", true, {}, {{0, 0, 0, -2}}, 1},
         {"between two flowers, neither hive-connected", true, {}, {{1, 0, 0, 1}}, 0},
@@ -204,7 +220,8 @@ TEST(TouchScriptTest, DragsTheRulesRefuseConnectNothingAndChargeNothing) {
         EXPECT_EQ(SavedLinks(run.Save), 2u * static_cast<size_t>(c.connections)) << run.Save.dump();
         const float start = c.coins.value_or(StartCoins());
         const float income = run.Report["beesPaid"].get<float>() * IncomePerBee();
-        EXPECT_FLOAT_EQ(run.Report["coins"].get<float>(), start - charge * static_cast<float>(c.connections) + income);
+        EXPECT_FLOAT_EQ(run.Report["coins"].get<float>(),
+                        start - charge * static_cast<float>(c.connections) + income);
     }
 }
 
@@ -218,14 +235,16 @@ TEST(TouchScriptTest, EscapeOpensTheExitPromptAndItsExitEndsTheRunWithTheSaveWri
     const Case cases[] = {
         {"escape, then Exit", "1.7 key escape\n2.1 tap button Exit\n", true},
         {"escape twice, then Exit", "1.7 key escape\n1.9 key escape\n2.1 tap button Exit\n", true},
-        {"escape, Continue, then Exit", "1.7 key escape\n1.9 tap button Continue\n2.1 tap button Exit\n", false},
+        {"escape, Continue, then Exit", "1.7 key escape\n1.9 tap button Continue\n2.1 tap button Exit\n",
+         false},
         {"Exit with no prompt open", "2.1 tap button Exit\n", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         harness::TempFolder data;
         const std::string d = data.Path().string();
-        const Played run = Play(d, std::string(kPressPlay) + "1.0 drag tile 0 0 tile 1 0\n" + c.lines, kSeconds);
+        const Played run =
+            Play(d, std::string(kPressPlay) + "1.0 drag tile 0 0 tile 1 0\n" + c.lines, kSeconds);
         ASSERT_EQ(run.Result.ExitCode, 0) << run.Result.Stderr;
         const double played = run.Report["gameSeconds"].get<double>();
         if (c.endsEarly) {
@@ -254,8 +273,9 @@ TEST(TouchScriptTest, TheDemoGrowsTheShippedLevelByTouchAndPlaysTheSameOnEveryRu
     for (int i = 0; i < 2; ++i) {
         harness::TempFolder data;
         const std::string d = data.Path().string();
-        const auto run = e2e::RunHexhive("--headless --autoplay --seconds " + seconds + " --seed 21 --data-dir '" + d +
-                                         "' --report '" + d + "/report.json'");
+        const auto run =
+            e2e::RunHexhive("--headless --autoplay --seconds " + seconds + " --seed 21 --data-dir '" + d +
+                            "' --report '" + d + "/report.json'");
         ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
         saves[i] = e2e::ReadFile(d + "/SaveFile.es3");
         reports[i] = e2e::ReadJson(d + "/report.json");
@@ -272,7 +292,8 @@ TEST(TouchScriptTest, TheDemoGrowsTheShippedLevelByTouchAndPlaysTheSameOnEveryRu
     EXPECT_EQ(SavedLinks(save), 2u * r["connections"].get<size_t>());
 
     EXPECT_EQ(saves[0], saves[1]);
-    for (const char* key : {"coins", "connections", "tilesOpened", "hexCounter", "nodes", "beesSpawned", "beesPaid", "frames"})
+    for (const char* key :
+         {"coins", "connections", "tilesOpened", "hexCounter", "nodes", "beesSpawned", "beesPaid", "frames"})
         EXPECT_EQ(reports[0][key], reports[1][key]) << key;
 }
 

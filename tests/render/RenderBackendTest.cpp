@@ -230,7 +230,8 @@ TEST_F(RenderBackendTest, ScreenSpaceElementAtAProjectedPointIsDrawnWhateverItsD
     const float depths[] = {0.f, 0.5f, 17.f, 250.f};
     for (size_t i = 0; i < std::size(depths); ++i) {
         GameObject* root = scene->CreateObject("Root", &canvasObject->GetTransform());
-        root->AddComponent<UiRect>()->SetLayout(Vector2(0.f), Vector2(0.f), Vector2(0.5f), Vector2(1.f), Vector2(0.f));
+        root->AddComponent<UiRect>()->SetLayout(Vector2(0.f), Vector2(0.f), Vector2(0.5f), Vector2(1.f),
+                                                Vector2(0.f));
         root->GetTransform().SetPosition(Vector3(60.f + 80.f * static_cast<float>(i), 300.f, depths[i]));
         GameObject* card = scene->CreateObject("Card", &root->GetTransform());
         card->AddComponent<UiRect>()->SetLayout(Vector2(0.5f), Vector2(0.5f), Vector2(0.5f), Vector2(60.f, 60.f),
