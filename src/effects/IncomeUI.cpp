@@ -27,23 +27,25 @@ void IncomeUI::Init() {
     if (_icon) {
         engine::Transform* icon = &_icon->GetTransform();
         icon->SetLocalScale(engine::Vector3(0.f));
-        tweens.Scale(icon, _firstSize, 2.f * _timeSpeed);
+        _tweens.Add(tweens.Scale(icon, _firstSize, 2.f * _timeSpeed));
         engine::Color clear = _firstColor;
         clear.a = 0;
         _icon->SetColor(clear);
-        tweens.ColorTo(_icon, _firstColor, 2.f * _timeSpeed);
+        _tweens.Add(tweens.ColorTo(_icon, _firstColor, 2.f * _timeSpeed));
     }
-    tweens.DelayedCall(_delay, [this] { InvisiblingColor(); });
+    _tweens.Add(tweens, tweens.DelayedCall(_delay, [this] { InvisiblingColor(); }));
 }
 
 void IncomeUI::InvisiblingColor() {
     engine::TweenService& tweens = engine::Engine::Current().Tweens();
     if (_icon) {
-        tweens.ColorTo(_icon, _targetColor, _timeSpeed);
-        tweens.Scale(&_icon->GetTransform(), engine::Vector3(0.f), _timeSpeed);
+        _tweens.Add(tweens.ColorTo(_icon, _targetColor, _timeSpeed));
+        _tweens.Add(tweens.Scale(&_icon->GetTransform(), engine::Vector3(0.f), _timeSpeed));
     }
-    tweens.DelayedCall(_timeSpeed, [this] { Remove(); });
+    _tweens.Add(tweens, tweens.DelayedCall(_timeSpeed, [this] { Remove(); }));
 }
+
+void IncomeUI::OnDestroy() { _tweens.KillAll(); }
 
 void IncomeUI::Remove() {
     if (_poolObject) _poolObject->RemoveObject(PoolType::Extension, &GetGameObject());

@@ -5,6 +5,7 @@
 
 #include "engine/Math.h"
 #include "engine/Scene.h"
+#include "engine/Tween.h"
 
 class PoolObject;
 
@@ -35,6 +36,8 @@ public:
     void Update() override;
     // Called by the factory after every spawn.
     void Init();
+    // Stops the show and the pending return to the pool.
+    void OnDestroy() override;
 
     engine::Color GetFirstColor() const { return _firstColor; }
     engine::Vector3 GetFirstSize() const { return _firstSize; }
@@ -46,6 +49,7 @@ private:
 
     engine::Color _firstColor;
     engine::Vector3 _firstSize{1, 1, 1};
+    engine::TweenGroup _tweens;
 };
 
 }  // namespace Extension

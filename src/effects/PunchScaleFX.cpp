@@ -14,7 +14,9 @@ void PunchScaleFX::Awake() {
 
 void PunchScaleFX::RepeatScale() {
     engine::TweenService& tweens = engine::Engine::Current().Tweens();
-    tweens.Sequence().Append(tweens.Scale(_model, _increaseScale, _speedTime)).SetLoops(-1, engine::LoopType::Yoyo);
+    _tweens.Add(tweens.Sequence())
+        .Append(tweens.Scale(_model, _increaseScale, _speedTime))
+        .SetLoops(-1, engine::LoopType::Yoyo);
 }
 
 void PunchScaleFX::Turn() {
@@ -28,8 +30,12 @@ void PunchScaleFX::Turn() {
 void PunchScaleFX::Scaling() {
     _isScaling = true;
     engine::TweenService& tweens = engine::Engine::Current().Tweens();
-    tweens.Sequence().Append(tweens.Scale(_model, _increaseScale, _speedTime)).SetLoops(2, engine::LoopType::Yoyo);
-    tweens.DelayedCall(2.f * _speedTime, [this] { _isScaling = false; });
+    _tweens.Add(tweens.Sequence())
+        .Append(tweens.Scale(_model, _increaseScale, _speedTime))
+        .SetLoops(2, engine::LoopType::Yoyo);
+    _tweens.Add(tweens, tweens.DelayedCall(2.f * _speedTime, [this] { _isScaling = false; }));
 }
+
+void PunchScaleFX::OnDestroy() { _tweens.KillAll(); }
 
 }  // namespace Extension

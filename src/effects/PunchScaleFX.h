@@ -5,6 +5,7 @@
 
 #include "engine/Math.h"
 #include "engine/Scene.h"
+#include "engine/Tween.h"
 
 namespace Extension {
 
@@ -21,6 +22,8 @@ public:
 
     void Awake() override;
     void Turn();
+    // Stops the pulse or punch under way.
+    void OnDestroy() override;
 
     bool IsScaling() const { return _isScaling; }
     engine::Vector3 GetIncreaseScale() const { return _increaseScale; }
@@ -31,6 +34,7 @@ private:
 
     engine::Vector3 _increaseScale{1, 1, 1};
     bool _isScaling = false;
+    engine::TweenGroup _tweens;
 };
 
 }  // namespace Extension

@@ -1055,4 +1055,29 @@ TweenRef TweenRef::AppendCallback(TweenCallback callback) const {
     return *this;
 }
 
+TweenRef TweenGroup::Add(TweenRef tween) {
+    if (tween.GetService()) Add(*tween.GetService(), tween.GetHandle());
+    return tween;
+}
+
+TweenHandle TweenGroup::Add(TweenService& service, TweenHandle handle) {
+    if (!handle) return handle;
+    _service = &service;
+    for (TweenHandle& kept : _handles)
+        if (!service.IsActive(kept)) {
+            kept = handle;
+            return handle;
+        }
+    _handles.push_back(handle);
+    return handle;
+}
+
+void TweenGroup::KillAll() {
+    if (!_service) return;
+    for (TweenHandle& kept : _handles) {
+        _service->Kill(kept);
+        kept = TweenHandle{};
+    }
+}
+
 }  // namespace engine

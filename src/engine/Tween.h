@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/InplaceFunction.h"
 #include "engine/Math.h"
@@ -70,6 +71,7 @@ public:
     TweenRef(TweenService* service, TweenHandle handle) : _service(service), _handle(handle) {}
 
     TweenHandle GetHandle() const { return _handle; }
+    TweenService* GetService() const { return _service; }
     operator TweenHandle() const { return _handle; }
     bool IsActive() const;
     void Kill(bool complete = false) const;
@@ -164,6 +166,27 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> _impl;
+};
+
+// The tweens, sequences and delayed calls one owner started, killed together when the owner goes
+// (a component's OnDestroy): a tween or call left running would write into, or call, freed memory.
+// An ended one makes room for the next, so the list grows only to the most that ran at once and
+// steady play allocates nothing.
+class TweenGroup {
+public:
+    TweenGroup() = default;
+    TweenGroup(const TweenGroup&) = delete;
+    TweenGroup& operator=(const TweenGroup&) = delete;
+
+    // Keeps the tween and hands it back for chaining: `_tweens.Add(tweens.Scale(...)).SetEase(...)`.
+    TweenRef Add(TweenRef tween);
+    TweenHandle Add(TweenService& service, TweenHandle handle);
+    // Kills, without completing, every kept tween that has not ended.
+    void KillAll();
+
+private:
+    TweenService* _service = nullptr;
+    std::vector<TweenHandle> _handles;
 };
 
 }  // namespace engine

@@ -19,8 +19,10 @@ void AimFX::SetColor(TypeLineView typeLineView) {
         default: return;
     }
     engine::TweenService& tweens = engine::Engine::Current().Tweens();
-    if (_particleSystem) tweens.ColorTo(&_particleSystem->GetMaterial(), color, _speedTime);
-    if (_particleSystemSecond) tweens.ColorTo(&_particleSystemSecond->GetMaterial(), color, _speedTime);
+    if (_particleSystem) _tweens.Add(tweens.ColorTo(&_particleSystem->GetMaterial(), color, _speedTime));
+    if (_particleSystemSecond) _tweens.Add(tweens.ColorTo(&_particleSystemSecond->GetMaterial(), color, _speedTime));
 }
+
+void AimFX::OnDestroy() { _tweens.KillAll(); }
 
 }  // namespace Flowers

@@ -4,6 +4,7 @@
 
 #include "engine/Math.h"
 #include "engine/Scene.h"
+#include "engine/Tween.h"
 #include "flowers/TypeLineView.h"
 
 namespace engine {
@@ -23,11 +24,14 @@ public:
 
     void Awake() override;
     void SetColor(TypeLineView typeLineView);
+    // Stops the fades under way.
+    void OnDestroy() override;
 
     engine::Color GetDefaultColor() const { return _defaultColor; }
 
 private:
     engine::Color _defaultColor;
+    engine::TweenGroup _tweens;
 };
 
 }  // namespace Flowers

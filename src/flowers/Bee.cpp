@@ -31,7 +31,7 @@ void Bee::Init(Flowers::Flower* flower) {
     _firstFlower = flower;
     SetEnabled(true);
     _isDespawning = false;
-    engine::Engine::Current().Tweens().Scale(&GetTransform(), _firstScale, _timeScale);
+    _tweens.Add(engine::Engine::Current().Tweens().Scale(&GetTransform(), _firstScale, _timeScale));
     _flightArea = _mapBounds ? *_mapBounds : MapBounds();
     _flightArea.Encapsulate(GetTransform().GetPosition());
     _roadLength = 0;
@@ -74,9 +74,11 @@ void Bee::OnTriggerEnter(engine::Collider& other) {
 void Bee::StopMove() {
     _isDespawning = true;
     engine::TweenService& tweens = engine::Engine::Current().Tweens();
-    tweens.Scale(&GetTransform(), engine::Vector3(0.f), _timeScale);
-    tweens.DelayedCall(_timeScale, [this] { Despawn(); });
+    _tweens.Add(tweens.Scale(&GetTransform(), engine::Vector3(0.f), _timeScale));
+    _tweens.Add(tweens, tweens.DelayedCall(_timeScale, [this] { Despawn(); }));
 }
+
+void Bee::OnDestroy() { _tweens.KillAll(); }
 
 void Bee::Despawn() {
     _firstFlower = nullptr;

@@ -9,6 +9,7 @@
 
 #include "engine/Math.h"
 #include "engine/Scene.h"
+#include "engine/Tween.h"
 #include "flowers/MapBounds.h"
 
 class PoolObject;
@@ -41,6 +42,8 @@ public:
     void OnEnable() override;
     void Update() override;
     void OnTriggerEnter(engine::Collider& other) override;
+    // Stops the pop-in or shrink and the pending return to the pool.
+    void OnDestroy() override;
 
     // Called by the factory right after the bee leaves the pool, placed on its road.
     void Init(Flowers::Flower* flower);
@@ -66,6 +69,7 @@ private:
     // far beyond it the bee may stray.
     MapBounds _flightArea;
     float _roadLength = 0;
+    engine::TweenGroup _tweens;
 };
 
 }  // namespace Bees

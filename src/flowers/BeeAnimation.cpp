@@ -12,15 +12,17 @@ void BeeAnimation::Awake() {
         const engine::Vector3 right = _wingRight->GetLocalEulerAngles();
         _wingLeft->SetLocalEulerAngles(engine::Vector3(left.x, _minLeftY, left.z));
         _wingRight->SetLocalEulerAngles(engine::Vector3(right.x, _minRightY, right.z));
-        tweens.Sequence()
+        _tweens.Add(tweens.Sequence())
             .Append(tweens.LocalRotate(_wingLeft, engine::Vector3(left.x, _maxLeftY, left.z), _speedWings))
             .Join(tweens.LocalRotate(_wingRight, engine::Vector3(right.x, _maxRightY, right.z), _speedWings))
             .SetLoops(-1, engine::LoopType::Yoyo);
     }
     if (_body)
-        tweens.Sequence()
+        _tweens.Add(tweens.Sequence())
             .Append(tweens.LocalMoveY(_body, _targetMoveY, _speedMove))
             .SetLoops(-1, engine::LoopType::Yoyo);
 }
+
+void BeeAnimation::OnDestroy() { _tweens.KillAll(); }
 
 }  // namespace Bees

@@ -3,6 +3,7 @@
 // it waits in its pool.
 
 #include "engine/Scene.h"
+#include "engine/Tween.h"
 
 namespace Bees {
 
@@ -22,6 +23,11 @@ public:
     float _speedMove = 0.4f;
 
     void Awake() override;
+    // The loops never end by themselves.
+    void OnDestroy() override;
+
+private:
+    engine::TweenGroup _tweens;
 };
 
 }  // namespace Bees

@@ -29,8 +29,11 @@ constexpr float kHexCheckerDistance = 5.f;
 
 void Flower::Start() {
     if (_mapBounds) _mapBounds->Encapsulate(GetTransform().GetPosition());
-    engine::Engine::Current().Tweens().DelayedCall(1.f, [this] { Register(); });
+    engine::TweenService& tweens = engine::Engine::Current().Tweens();
+    _tweens.Add(tweens, tweens.DelayedCall(1.f, [this] { Register(); }));
 }
+
+void Flower::OnDestroy() { _tweens.KillAll(); }
 
 void Flower::Register() {
     InitJSON();

@@ -8,6 +8,7 @@
 #include "engine/Math.h"
 #include "engine/Physics.h"
 #include "engine/Scene.h"
+#include "engine/Tween.h"
 #include "flowers/TypeLineView.h"
 #include "persistence/FlowerJSON.h"
 
@@ -52,6 +53,11 @@ public:
 
     // Registers the node's record with the flower collector one second later.
     void Start() override;
+    // Stops the node's pending calls and tweens, its growth from the tile included.
+    void OnDestroy() override;
+    // Keeps a tween another component started on this node (the tile's growing of it), so that
+    // it stops when the node goes.
+    void KeepTween(engine::TweenRef tween) { _tweens.Add(tween); }
 
     // Turns this node's road pivot toward the target; call it before Connect(target, ...).
     void Init(Flower* target);
@@ -93,6 +99,7 @@ private:
     AimFX* _aim = nullptr;
     Map::FlowerJSON _flowerJson;
     std::vector<engine::RaycastHit> _hits;  // kept for the restore's ray casts
+    engine::TweenGroup _tweens;
 };
 
 }  // namespace Flowers

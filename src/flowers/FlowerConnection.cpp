@@ -20,11 +20,13 @@ void FlowerConnection::AddRoadView(const engine::Vector3& target, bool useTween)
     piece->SetParent(&GetTransform(), true);
     piece->LookAt(target, engine::Vector3(0, 1, 0));
     const float length = glm::distance(GetTransform().GetPosition(), target);
-    engine::Engine::Current().Tweens().ScaleZ(piece, length, useTween ? _speedTime : 0.f);
+    _tweens.Add(engine::Engine::Current().Tweens().ScaleZ(piece, length, useTween ? _speedTime : 0.f));
     if (auto* road = piece->GetGameObject().GetComponent<Road>()) {
         road->SetLength(length);
         if (_flowerSpawner) _flowerSpawner->AddRoad(road, _speedTime);
     }
 }
+
+void FlowerConnection::OnDestroy() { _tweens.KillAll(); }
 
 }  // namespace Roads

@@ -4,6 +4,7 @@
 
 #include "engine/Math.h"
 #include "engine/Scene.h"
+#include "engine/Tween.h"
 
 class PoolObject;
 
@@ -29,6 +30,11 @@ public:
     // The road's length is measured from this component's own transform, not from `_spawnPos`.
     // The emitter's first burst waits `_speedTime` whether or not the road grows.
     void AddRoadView(const engine::Vector3& target, bool useTween);
+    // Stops the roads still growing (they are children of the node and go with it).
+    void OnDestroy() override;
+
+private:
+    engine::TweenGroup _tweens;
 };
 
 }  // namespace Roads

@@ -14,7 +14,9 @@ namespace Flowers {
 void FlowerSpawner::AddRoad(Roads::Road* road, float delay) {
     if (!road || std::find(_allRoads.begin(), _allRoads.end(), road) != _allRoads.end()) return;
     _allRoads.push_back(road);
-    if (_allRoads.size() == 1) engine::Engine::Current().Tweens().DelayedCall(delay, [this] { StartSpawn(); });
+    if (_allRoads.size() != 1) return;
+    engine::TweenService& tweens = engine::Engine::Current().Tweens();
+    _tweens.Add(tweens, tweens.DelayedCall(delay, [this] { StartSpawn(); }));
 }
 
 void FlowerSpawner::Upgrade() {
@@ -42,11 +44,14 @@ engine::Routine FlowerSpawner::WaitSpawning(int id) {
         }
         co_await engine::WaitSeconds{services.GetRandom().Range(_minDelayLvl, _maxDelayLvl)};
     }
-    services.Tweens().DelayedCall(_coolDown, [this] { StartSpawn(); });
+    _tweens.Add(services.Tweens(), services.Tweens().DelayedCall(_coolDown, [this] { StartSpawn(); }));
 }
 
 void FlowerSpawner::OnDisable() { engine::Engine::Current().Routines().StopAll(*this); }
 
-void FlowerSpawner::OnDestroy() { engine::Engine::Current().Routines().StopAll(*this); }
+void FlowerSpawner::OnDestroy() {
+    engine::Engine::Current().Routines().StopAll(*this);
+    _tweens.KillAll();
+}
 
 }  // namespace Flowers

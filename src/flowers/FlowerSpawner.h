@@ -7,6 +7,7 @@
 
 #include "engine/Routine.h"
 #include "engine/Scene.h"
+#include "engine/Tween.h"
 
 class PoolObject;
 
@@ -36,6 +37,7 @@ public:
 
     // A burst in progress ends; the cycle does not resume by itself.
     void OnDisable() override;
+    // Also drops a pending start of the cycle.
     void OnDestroy() override;
 
     const std::vector<Roads::Road*>& GetAllRoads() const { return _allRoads; }
@@ -50,6 +52,7 @@ private:
     engine::Routine WaitSpawning(int id);
 
     std::vector<Roads::Road*> _allRoads;
+    engine::TweenGroup _tweens;
     const float _minDelayLvl = 0.75f;
     const float _maxDelayLvl = 1.5f;
 };

@@ -46,8 +46,8 @@ void FlowerView::Init() {
 void FlowerView::Upgrade(int targetLvl) {
     if (!_model) return;
     engine::TweenService& tweens = engine::Engine::Current().Tweens();
-    tweens.Scale(_model, engine::Vector3(0.f), _speedTime);
-    tweens.DelayedCall(_speedTime, [this, targetLvl] { SwapModels(targetLvl); });
+    _tweens.Add(tweens.Scale(_model, engine::Vector3(0.f), _speedTime));
+    _tweens.Add(tweens, tweens.DelayedCall(_speedTime, [this, targetLvl] { SwapModels(targetLvl); }));
 }
 
 void FlowerView::SwapModels(int lvl) {
@@ -56,7 +56,11 @@ void FlowerView::SwapModels(int lvl) {
     if (engine::GameObject* model = PlaceModel(lvl))
         model->GetTransform().SetLocalEulerAngles(engine::Vector3(0, IsFlower() ? RandomTurn() : 0.f, 0));
     engine::TweenService& tweens = engine::Engine::Current().Tweens();
-    tweens.Sequence().Append(tweens.Scale(_model, engine::Vector3(1.f), _speedTime)).SetEase(engine::Ease::OutElastic);
+    _tweens.Add(tweens.Sequence())
+        .Append(tweens.Scale(_model, engine::Vector3(1.f), _speedTime))
+        .SetEase(engine::Ease::OutElastic);
 }
+
+void FlowerView::OnDestroy() { _tweens.KillAll(); }
 
 }  // namespace Flowers

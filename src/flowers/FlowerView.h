@@ -3,6 +3,7 @@
 // changes: the container shrinks to nothing, the new model goes in, the container springs back.
 
 #include "engine/Scene.h"
+#include "engine/Tween.h"
 
 class PoolObject;
 
@@ -30,6 +31,8 @@ public:
     void Awake() override;
     // Level steps that fall due together swap in order, so the last one's model stays.
     void Upgrade(int targetLvl);
+    // Stops the swaps under way.
+    void OnDestroy() override;
 
 private:
     void Init();
@@ -37,6 +40,8 @@ private:
     // Spawns the level's model under the container; none when the model list has no entry.
     engine::GameObject* PlaceModel(int lvl);
     bool IsFlower() const;
+
+    engine::TweenGroup _tweens;
 };
 
 }  // namespace Flowers

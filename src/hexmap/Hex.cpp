@@ -42,6 +42,8 @@ void Hex::Awake() {
             _flowerScales.push_back(_allFlowers->GetChild(i)->GetLocalScale());
 }
 
+void Hex::OnDestroy() { _tweens.KillAll(); }
+
 void Hex::Start() {
     if (_saveData && _saveData->HexSave) _saveData->HexSave->AddHex(&GetGameObject());
 }
@@ -50,15 +52,15 @@ void Hex::Init() {
     engine::Material* material = _meshRenderer ? &_meshRenderer->GetMaterial() : nullptr;
     if (_isOpened) {
         GetGameObject().SetLayer(_layerHex);
-        if (material && _mapData) Tweens().ColorTo(material, _mapData->OpenedHex, _speedTime);
+        if (material && _mapData) _tweens.Add(Tweens().ColorTo(material, _mapData->OpenedHex, _speedTime));
         if (_canvas) _canvas->SetActive(false);
-        Tweens().Move(&GetTransform(), _firstPosition, kRiseTime);
+        _tweens.Add(Tweens().Move(&GetTransform(), _firstPosition, kRiseTime));
         ShowFlowers();
         return;
     }
     GetGameObject().SetLayer(0);
     if (_allFlowers) _allFlowers->GetGameObject().SetActive(false);
-    if (material && _mapData) Tweens().ColorTo(material, _mapData->ClosedHex, _speedTime);
+    if (material && _mapData) _tweens.Add(Tweens().ColorTo(material, _mapData->ClosedHex, _speedTime));
     if (_waitBuy) {
         if (_price) _price->SetText(Coins::CoinTranslate::GetTranslateCoin(_priceOpen));
         if (_canvas) _canvas->SetActive(true);
@@ -74,7 +76,7 @@ void Hex::ShowFlowers() {
     for (int i = 0; i < count && i < static_cast<int>(_flowerScales.size()); ++i) {
         engine::Transform* child = _allFlowers->GetChild(i);
         child->SetLocalScale(engine::Vector3(0.f));
-        Tweens().Scale(child, _flowerScales[static_cast<size_t>(i)], _timeSpeedFlowers);
+        _tweens.Add(Tweens().Scale(child, _flowerScales[static_cast<size_t>(i)], _timeSpeedFlowers));
     }
 }
 
@@ -107,7 +109,7 @@ void Hex::TurnOpen() {
     if (_canvas) {
         _canvas->GetTransform().SetLocalScale(engine::Vector3(0.f));
         _canvas->SetActive(true);
-        Tweens().Scale(&_canvas->GetTransform(), engine::Vector3(1.f), _timeSpeedCanvas);
+        _tweens.Add(Tweens().Scale(&_canvas->GetTransform(), engine::Vector3(1.f), _timeSpeedCanvas));
     }
 }
 
@@ -117,8 +119,8 @@ void Hex::Buy() {
     _coinData->IncreaseCoins(-_priceOpen);
     _isOpened = true;
     TellSaveChanged();
-    if (_canvas) Tweens().Scale(&_canvas->GetTransform(), engine::Vector3(0.f), _timeSpeedCanvas);
-    Tweens().DelayedCall(_timeSpeedCanvas, [this] { Init(); });
+    if (_canvas) _tweens.Add(Tweens().Scale(&_canvas->GetTransform(), engine::Vector3(0.f), _timeSpeedCanvas));
+    _tweens.Add(Tweens(), Tweens().DelayedCall(_timeSpeedCanvas, [this] { Init(); }));
     if (_priceData) _priceData->IncreaseLvlPriceHex();
     CreateFlower();
     if (_poolObject) _poolObject->AddAudio(TypeAudio::OpenHex);
@@ -134,8 +136,13 @@ void Hex::CreateFlower() {
     t.SetLocalPosition(kNodeOffset);
     const engine::Vector3 authored = t.GetLocalScale();
     t.SetLocalScale(engine::Vector3(0.f));
-    Tweens().Scale(&t, authored, kNodeGrowTime);
-    if (auto* flower = node->GetComponent<Flowers::Flower>()) flower->SetHexChecker(_hexChecker);
+    const engine::TweenRef grow = Tweens().Scale(&t, authored, kNodeGrowTime);
+    // The node stops its growth when it goes, and so does the tile it stands on.
+    _tweens.Add(grow);
+    if (auto* flower = node->GetComponent<Flowers::Flower>()) {
+        flower->SetHexChecker(_hexChecker);
+        flower->KeepTween(grow);
+    }
 }
 
 void Hex::SetState(bool isOpen, bool isWait, float price) {

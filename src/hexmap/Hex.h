@@ -9,6 +9,7 @@
 #include "engine/Math.h"
 #include "engine/Render.h"
 #include "engine/Scene.h"
+#include "engine/Tween.h"
 #include "hexmap/HexType.h"
 
 class PoolObject;
@@ -80,6 +81,8 @@ public:
     void Awake() override;
     // Registers the tile with the hex collector, which writes it to the save file.
     void Start() override;
+    // Stops the tile's rise, colour change, label and decoration tweens and a pending opening.
+    void OnDestroy() override;
 
 private:
     void TellSaveChanged();
@@ -92,6 +95,7 @@ private:
     engine::Vector3 _firstPosition{0, 0, 0};
     float _offsetY = 1.f;
     std::vector<engine::Vector3> _flowerScales;  // the decorative children's authored scales
+    engine::TweenGroup _tweens;
 };
 
 }  // namespace Hex

@@ -4,6 +4,7 @@
 
 #include "engine/Callback.h"
 #include "engine/Scene.h"
+#include "engine/Tween.h"
 
 namespace Hex {
 
@@ -17,6 +18,11 @@ public:
 
     // The action runs 2 x `_timeSpeed` of real time later, whatever the game's time scale.
     void StartAnimation(const engine::Callback& action);
+    // Stops the animation and drops its action.
+    void OnDestroy() override;
+
+private:
+    engine::TweenGroup _tweens;
 };
 
 }  // namespace Hex
