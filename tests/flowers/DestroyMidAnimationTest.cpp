@@ -1,5 +1,5 @@
 // Objects destroyed in the middle of what they started: every tween, delayed call and routine of
-// a node, a bee and a tile stops with them, so nothing writes into or calls freed memory later.
+// nodes, a bee, a tile and a coin icon stops with them, so nothing writes into or calls freed memory later.
 // Run under the asan preset, a call left running shows as a use-after-free.
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 
 #include "content/HexTemplates.h"
 #include "economy/CoinData.h"
+#include "effects/IncomeUI.h"
 #include "flowers/Bee.h"
 #include "flowers/Flower.h"
 #include "flowers/FlowerPrices.h"
@@ -58,7 +59,7 @@ Hex::Hex* WaitingTile(harness::GameHarness& game) {
 
 }  // namespace
 
-TEST(DestroyMidAnimation, ANodeABeeAndATileDestroyedMidwayLeaveNothingRunningIntoThem) {
+TEST(DestroyMidAnimation, NodesABeeATileAndACoinDestroyedMidwayLeaveNothingRunningIntoThem) {
     harness::GameHarness game;
     game.Seconds(2);  // the opened tiles have risen and their nodes have grown
     Flowers::Flower* hive = NodeAt(game, {0, 0});
@@ -78,8 +79,12 @@ TEST(DestroyMidAnimation, ANodeABeeAndATileDestroyedMidwayLeaveNothingRunningInt
     ASSERT_NE(bee, nullptr) << "no bee of the node popped in within ten seconds";
     ASSERT_GT(spawner->GetRoutineCount(), 0) << "the node is between bursts";
 
-    // More under way on the node: a level-up swapping its model, a road growing toward another
-    // node, the pulse of the connection; and a tile being bought, its node growing out of it.
+    // More under way on the node: a bee's payment (its pulse, and the coin rising over it), a
+    // level-up swapping its model, a road growing toward another node; on that other node its own
+    // road growing and its first burst waiting; and a tile being bought, its node growing out of it.
+    node->GetGameObject().GetComponent<Flowers::FlowerPrices>()->GetIncome();
+    engine::GameObject* coin = game.Assets().PoolObject.GetAllExtensions().back();
+    ASSERT_NE(coin->GetComponent<Extension::IncomeUI>(), nullptr);
     node->_flowerSettings->Upgrade();
     Connect(node, other);
     Hex::Hex* tile = WaitingTile(game);
@@ -94,19 +99,19 @@ TEST(DestroyMidAnimation, ANodeABeeAndATileDestroyedMidwayLeaveNothingRunningInt
     engine::Scene& scene = game.Engine().GetScene();
     scene.Destroy(&bee->GetGameObject());
     scene.Destroy(&node->GetGameObject());
+    scene.Destroy(&other->GetGameObject());
     scene.Destroy(&tile->GetGameObject());
+    scene.Destroy(coin);
     game.Frames(1);  // the destruction happens at the end of the frame
 
-    // Long enough for every pending call of the three (the tile's opening, the node's record and
-    // swap, the emitter's next burst, the bee's return to its pool) to have fallen due.
+    // Long enough for every pending call (the tile's opening, its node's record, the swap, the
+    // emitters' next bursts, the bee's and the coin's returns to their pools) to have fallen due.
     game.Seconds(5);
 
-    // The rest of the game plays on: the hive's emitter still sends bees along its road, and the
-    // other node, connected a moment before, grew its road and got its record.
+    // The rest of the game plays on: the hive's emitter still sends bees along its road.
     EXPECT_GT(game.Assets().PoolObject.GetBeesSpawned(), beesBefore);
     EXPECT_EQ(hive->_flowerConnection->_flowerSpawner->GetAllRoads().size(), 1u);
-    EXPECT_TRUE(other->IsConnectWithHive());
-    EXPECT_EQ(other->GetFlowerJson().AllConnects.size(), 1u);
+    EXPECT_TRUE(hive->GetGameObject().IsActiveInHierarchy());
 
     // The collectors of the save file still list the destroyed node and tile (the game never
     // destroys either during play; it pools them), so the test ends the scene before the quit
