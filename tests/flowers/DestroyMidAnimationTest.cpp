@@ -113,8 +113,8 @@ TEST(DestroyMidAnimation, NodesABeeATileAndACoinDestroyedMidwayLeaveNothingRunni
     EXPECT_EQ(hive->_flowerConnection->_flowerSpawner->GetAllRoads().size(), 1u);
     EXPECT_TRUE(hive->GetGameObject().IsActiveInHierarchy());
 
-    // The collectors of the save file still list the destroyed node and tile (the game never
-    // destroys either during play; it pools them), so the test ends the scene before the quit
-    // that would write them.
+    // The save collectors, the factory's records and the hive's neighbour list still hold the
+    // destroyed nodes and tile (the game never destroys either during play; it pools them), so
+    // the test ends the scene before the quit that would write them.
     game.Engine().ClearScene();
 }
