@@ -213,13 +213,15 @@ test('a phone plays the browser build with its touches and keeps the map in Inde
   });
 
   await t.test('frame figures', async () => {
-    await sleep(5000);
-    const stats = await page.evaluate(() => Module.hexhiveStats);
+    // Swiftshader draws the phone's 1170 x 2532 pixels in software: a few frames a second on two cores.
+    const stats = await eventually('120 frames since the reload', () => page.evaluate(() => {
+      const s = Module.hexhiveStats;
+      return s && s.frames >= 120 ? s : { ok: false, seen: s };
+    }), 120000);
     t.diagnostic(`browser frames: ${JSON.stringify(stats)}`);
     const sizes = ['hexhive.wasm', 'hexhive.data', 'hexhive.js', 'hexhive.html'].map((f) => fs.statSync(path.join(site, f)).size);
     t.diagnostic(`module + data + script + page: ${sizes.join(' + ')} = ${sizes.reduce((a, b) => a + b)} bytes`);
     assert.ok(sizes.reduce((a, b) => a + b) < 8 * 1024 * 1024, 'the page and its module stay under 8 MB');
-    assert.ok(stats && stats.frames >= 60, 'frames keep coming');
   });
 
   assert.deepEqual(problems, [], 'the page reported no errors');
