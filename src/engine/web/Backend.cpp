@@ -26,7 +26,7 @@ void hexhive_on_page_hide(void (*callback)(void*), void* context);
 int hexhive_open_url(const char* url);
 void hexhive_vibrate(int milliseconds);
 void hexhive_page_event(const char* kind, const char* detail);
-void hexhive_publish_stats(int frames, double workP50, double workP99, double intervalP50, int drawCalls);
+void hexhive_publish_stats(int frames, double workP50, double workP99, double logicP50, double intervalP50, int drawCalls);
 }
 
 namespace engine::web {
@@ -37,15 +37,17 @@ namespace {
 class FrameFigures {
 public:
     static constexpr size_t Size = 240;
-    void Add(float workMs, float intervalMs) {
+    enum Kind { Work, Logic, Interval };
+    void Add(float workMs, float logicMs, float intervalMs) {
         _work[_next] = workMs;
+        _logic[_next] = logicMs;
         _interval[_next] = intervalMs;
         _next = (_next + 1) % Size;
         _count = std::min(_count + 1, Size);
     }
-    float Percentile(bool work, float p) {
+    float Percentile(Kind kind, float p) {
         if (_count == 0) return 0.f;
-        const std::array<float, Size>& from = work ? _work : _interval;
+        const std::array<float, Size>& from = kind == Work ? _work : kind == Logic ? _logic : _interval;
         std::copy(from.begin(), from.begin() + static_cast<long>(_count), _scratch.begin());
         const size_t i = std::min(_count - 1, static_cast<size_t>(p * static_cast<float>(_count - 1) + 0.5f));
         std::nth_element(_scratch.begin(), _scratch.begin() + static_cast<long>(i),
@@ -54,7 +56,7 @@ public:
     }
 
 private:
-    std::array<float, Size> _work{}, _interval{}, _scratch{};
+    std::array<float, Size> _work{}, _logic{}, _interval{}, _scratch{};
     size_t _next = 0, _count = 0;
 };
 
@@ -283,15 +285,18 @@ void Backend::Impl::Step(double now) {
     engine->StepFrame(std::min(interval / 1000.0, 0.25));
     const double work = emscripten_get_now() - start;
     ++Frames;
-    Figures.Add(static_cast<float>(work), static_cast<float>(interval));
+    // Game logic alone leaves out the render step, as the desktop's report does.
+    const double logic = work - engine->GetLastRenderSeconds() * 1000.0;
+    Figures.Add(static_cast<float>(work), static_cast<float>(logic), static_cast<float>(interval));
     if (Frames == 1) {
         char detail[32];
         std::snprintf(detail, sizeof detail, "%.1f", emscripten_get_now());
         hexhive_page_event("frame", detail);
     }
     if (Frames % 60 == 0)
-        hexhive_publish_stats(static_cast<int>(Frames), Figures.Percentile(true, 0.5f), Figures.Percentile(true, 0.99f),
-                              Figures.Percentile(false, 0.5f), Renderer.GetStats().DrawCalls);
+        hexhive_publish_stats(static_cast<int>(Frames), Figures.Percentile(FrameFigures::Work, 0.5f),
+                              Figures.Percentile(FrameFigures::Work, 0.99f), Figures.Percentile(FrameFigures::Logic, 0.5f),
+                              Figures.Percentile(FrameFigures::Interval, 0.5f), Renderer.GetStats().DrawCalls);
     if (engine->App().IsQuitRequested()) Finish();
 }
 

@@ -156,12 +156,14 @@ mergeInto(LibraryManager.library, {
   },
 
   // Frame figures for the page and its tests: milliseconds at the 50th and 99th percentile of the
-  // last frames (work inside the frame, and the time between frames), and the frame count.
-  hexhive_publish_stats: function(frames, workP50, workP99, intervalP50, drawCalls) {
+  // last frames (all work inside the frame, game logic alone, and the time between frames), and
+  // the frame count.
+  hexhive_publish_stats: function(frames, workP50, workP99, logicP50, intervalP50, drawCalls) {
     Module['hexhiveStats'] = {
       frames: frames,
       frameWorkMsP50: workP50,
       frameWorkMsP99: workP99,
+      frameLogicMsP50: logicP50,
       frameIntervalMsP50: intervalP50,
       drawCalls: drawCalls,
     };
