@@ -224,5 +224,34 @@ test('a phone plays the browser build with its touches and keeps the map in Inde
     assert.ok(sizes.reduce((a, b) => a + b) < 8 * 1024 * 1024, 'the page and its module stay under 8 MB');
   });
 
+  await t.test('a second tab of the page refuses to play over the first one\'s files', async () => {
+    const second = await browser.newPage();
+    await second.goto(url);
+    const text = await eventually('the refusal', () => second.evaluate(() => {
+      const m = document.getElementById('message');
+      return m.style.display === 'block' ? m.textContent : null;
+    }));
+    assert.match(text, /already open in another tab/);
+    assert.equal(await second.evaluate(() => Module.firstFrameMs), undefined, 'the second tab draws no frame');
+    await second.close();
+  });
+
+  await t.test('a broken save file in IndexedDB is kept aside and the game starts afresh', async () => {
+    const context = await browser.createBrowserContext();
+    const fresh = await context.newPage();
+    await fresh.emulate({ viewport: phone, userAgent: '' });
+    await fresh.goto(url + 'no-game-here');
+    await writeStoredFile(fresh, 'SaveFile.es3', '{"hexes": [ broken');
+    await fresh.goto(url);
+    const files = await eventually('the broken file kept aside', async () => {
+      const f = await readStoredFiles(fresh);
+      const aside = Object.keys(f).find((k) => k.startsWith('/hexhive/SaveFile.es3.corrupt-'));
+      return aside && f['/hexhive/SaveFile.es3'] ? { f, aside } : { ok: false, seen: Object.keys(f) };
+    });
+    assert.equal(files.f[files.aside], '{"hexes": [ broken', 'the player\'s bytes are kept as they were');
+    assert.ok(Array.isArray(JSON.parse(files.f['/hexhive/SaveFile.es3']).hexes), 'a fresh save file took its place');
+    await context.close();
+  });
+
   assert.deepEqual(problems, [], 'the page reported no errors');
 });
