@@ -26,7 +26,7 @@ void hexhive_on_page_hide(void (*callback)(void*), void* context);
 int hexhive_open_url(const char* url);
 void hexhive_vibrate(int milliseconds);
 void hexhive_page_event(const char* kind, const char* detail);
-void hexhive_publish_stats(int frames, double workP50, double workP99, double logicP50, double intervalP50, int drawCalls);
+void hexhive_publish_stats(int frames, double workP50, double workP99, double logicP50, double logicMean, double intervalP50, int drawCalls);
 }
 
 namespace engine::web {
@@ -53,6 +53,15 @@ public:
         std::nth_element(_scratch.begin(), _scratch.begin() + static_cast<long>(i),
                          _scratch.begin() + static_cast<long>(_count));
         return _scratch[i];
+    }
+
+    // The browser's clock counts in steps of 0.1 ms; a mean sees below that.
+    float Mean(Kind kind) const {
+        if (_count == 0) return 0.f;
+        const std::array<float, Size>& from = kind == Work ? _work : kind == Logic ? _logic : _interval;
+        float sum = 0.f;
+        for (size_t i = 0; i < _count; ++i) sum += from[i];
+        return sum / static_cast<float>(_count);
     }
 
 private:
@@ -296,6 +305,7 @@ void Backend::Impl::Step(double now) {
     if (Frames % 60 == 0)
         hexhive_publish_stats(static_cast<int>(Frames), Figures.Percentile(FrameFigures::Work, 0.5f),
                               Figures.Percentile(FrameFigures::Work, 0.99f), Figures.Percentile(FrameFigures::Logic, 0.5f),
+                              Figures.Mean(FrameFigures::Logic),
                               Figures.Percentile(FrameFigures::Interval, 0.5f), Renderer.GetStats().DrawCalls);
     if (engine->App().IsQuitRequested()) Finish();
 }

@@ -158,12 +158,13 @@ mergeInto(LibraryManager.library, {
   // Frame figures for the page and its tests: milliseconds at the 50th and 99th percentile of the
   // last frames (all work inside the frame, game logic alone, and the time between frames), and
   // the frame count.
-  hexhive_publish_stats: function(frames, workP50, workP99, logicP50, intervalP50, drawCalls) {
+  hexhive_publish_stats: function(frames, workP50, workP99, logicP50, logicMean, intervalP50, drawCalls) {
     Module['hexhiveStats'] = {
       frames: frames,
       frameWorkMsP50: workP50,
       frameWorkMsP99: workP99,
       frameLogicMsP50: logicP50,
+      frameLogicMsMean: logicMean,
       frameIntervalMsP50: intervalP50,
       drawCalls: drawCalls,
     };
