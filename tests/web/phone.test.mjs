@@ -62,9 +62,10 @@ const savedMap = {
   ],
 };
 
-// In the page: the data folder's files as emscripten's IndexedDB file system keeps them.
-async function readStoredFiles(page) {
-  return page.evaluate(async () => {
+// In the page: reads every file of the data folder as emscripten's IndexedDB file system keeps it
+// (path -> text), or first writes one (`name`, `text`) as a returning player's browser would hold it.
+async function storedFiles(page, name = null, text = null) {
+  return page.evaluate(async (name, text) => {
     const db = await new Promise((resolve, reject) => {
       const request = indexedDB.open('/hexhive', 21);
       request.onupgradeneeded = () => {
@@ -76,8 +77,12 @@ async function readStoredFiles(page) {
     });
     const files = {};
     await new Promise((resolve, reject) => {
-      const t = db.transaction(['FILE_DATA'], 'readonly');
-      const cursor = t.objectStore('FILE_DATA').openCursor();
+      const t = db.transaction(['FILE_DATA'], 'readwrite');
+      const store = t.objectStore('FILE_DATA');
+      if (name !== null) {
+        store.put({ timestamp: new Date(), mode: 0o100644, contents: new TextEncoder().encode(text) }, '/hexhive/' + name);
+      }
+      const cursor = store.openCursor();
       cursor.onsuccess = () => {
         const c = cursor.result;
         if (!c) return;
@@ -89,28 +94,6 @@ async function readStoredFiles(page) {
     });
     db.close();
     return files;
-  });
-}
-
-async function writeStoredFile(page, name, text) {
-  await page.evaluate(async (name, text) => {
-    const db = await new Promise((resolve, reject) => {
-      const request = indexedDB.open('/hexhive', 21);
-      request.onupgradeneeded = () => {
-        const store = request.result.createObjectStore('FILE_DATA');
-        store.createIndex('timestamp', 'timestamp', { unique: false });
-      };
-      request.onsuccess = () => resolve(request.result);
-      request.onerror = () => reject(request.error);
-    });
-    await new Promise((resolve, reject) => {
-      const t = db.transaction(['FILE_DATA'], 'readwrite');
-      t.objectStore('FILE_DATA').put(
-          { timestamp: new Date(), mode: 0o100644, contents: new TextEncoder().encode(text) }, '/hexhive/' + name);
-      t.oncomplete = resolve;
-      t.onerror = () => reject(t.error);
-    });
-    db.close();
   }, name, text);
 }
 
@@ -169,7 +152,7 @@ test('a phone plays the browser build with its touches and keeps the map in Inde
 
   await t.test('the page fills the phone screen, takes touches and does not scroll', async () => {
     await page.goto(url + 'no-game-here');
-    await writeStoredFile(page, 'SaveFile.es3', JSON.stringify(savedMap));
+    await storedFiles(page, 'SaveFile.es3', JSON.stringify(savedMap));
     const firstFrame = await load();
     t.diagnostic(`first frame ${firstFrame.toFixed(0)} ms after navigation`);
     const canvas = await page.evaluate(() => {
@@ -194,7 +177,7 @@ test('a phone plays the browser build with its touches and keeps the map in Inde
     await tap('leftPriceLabel');
     await waitForLook('3-bought', 'leftTile', 'openedTile');
     const files = await eventually('the purchase in IndexedDB', async () => {
-      const f = await readStoredFiles(page);
+      const f = await storedFiles(page);
       const prefs = JSON.parse(f['/hexhive/prefs.json'] ?? '{}');
       const save = JSON.parse(f['/hexhive/SaveFile.es3'] ?? '{}');
       const left = (save.hexes ?? []).find((h) => Math.abs(h.Position.x + 2) < 0.1 && Math.abs(h.Position.z) < 0.1);
@@ -241,10 +224,10 @@ test('a phone plays the browser build with its touches and keeps the map in Inde
     const fresh = await context.newPage();
     await fresh.emulate({ viewport: phone, userAgent: '' });
     await fresh.goto(url + 'no-game-here');
-    await writeStoredFile(fresh, 'SaveFile.es3', '{"hexes": [ broken');
+    await storedFiles(fresh, 'SaveFile.es3', '{"hexes": [ broken');
     await fresh.goto(url);
     const files = await eventually('the broken file kept aside', async () => {
-      const f = await readStoredFiles(fresh);
+      const f = await storedFiles(fresh);
       const aside = Object.keys(f).find((k) => k.startsWith('/hexhive/SaveFile.es3.corrupt-'));
       return aside && f['/hexhive/SaveFile.es3'] ? { f, aside } : { ok: false, seen: Object.keys(f) };
     });
