@@ -185,6 +185,8 @@ test('a phone plays the browser build with its touches and keeps the map in Inde
           save.flowers?.length === 4;
       return ok ? { prefs, save } : { ok: false, seen: { prefs, left, flowers: save.flowers?.length } };
     });
+    assert.deepEqual(await page.evaluate(() => [window.scrollX, window.scrollY, visualViewport.scale]), [0, 0, 1],
+        'the touches neither scrolled nor zoomed the page');
     assert.ok(files.save.flowers.some((f) => Math.abs(f.Position.x + 2) < 0.1 && !f.IsHive), 'the bought tile grew its flower');
   });
 
@@ -233,6 +235,22 @@ test('a phone plays the browser build with its touches and keeps the map in Inde
     });
     assert.equal(files.f[files.aside], '{"hexes": [ broken', 'the player\'s bytes are kept as they were');
     assert.ok(Array.isArray(JSON.parse(files.f['/hexhive/SaveFile.es3']).hexes), 'a fresh save file took its place');
+    await context.close();
+  });
+
+  await t.test('in a desktop browser the mouse plays: a click on PLAY starts the game', async () => {
+    const context = await browser.createBrowserContext();
+    const desk = await context.newPage();
+    await desk.setViewport({ width: 600, height: 800 });
+    await desk.goto(url);
+    await eventually('the first frame', () => desk.evaluate(() => window.Module && Module.firstFrameMs), 60000);
+    const look = async (x, y) => decodePng(await desk.screenshot({ path: path.join(shots, '5-desktop.png') })).at(x, y);
+    await eventually('the PLAY button', async () => (looks.playButton(await look(200, 470)) ? true : { ok: false }));
+    await desk.mouse.click(300, 478);
+    await eventually('the game after the click', async () => {
+      const sky = await look(20, 40);
+      return looks.brightSky(sky) && !looks.playButton(await look(200, 470)) ? true : { ok: false, seen: sky };
+    });
     await context.close();
   });
 
