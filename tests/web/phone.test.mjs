@@ -195,6 +195,8 @@ test('a phone plays the browser build with its touches and keeps the map in Inde
     await tap('playText');
     const restored = await waitForLook('4-reloaded', 'sky', 'brightSky');
     assert.ok(looks.openedTile(restored.look('leftTile')), `the bought tile is open after the reload: ${restored.look('leftTile')}`);
+    // The README's picture of the game on a phone, at half the device's pixels.
+    await page.screenshot({ path: path.join(shots, 'readme.png'), clip: { x: 0, y: 0, width: phone.width, height: phone.height, scale: 0.5 } });
   });
 
   await t.test('frame figures', async () => {
