@@ -187,6 +187,11 @@ test('a phone plays the browser build with its touches and keeps the map in Inde
     });
     assert.deepEqual(await page.evaluate(() => [window.scrollX, window.scrollY, visualViewport.scale]), [0, 0, 1],
         'the touches neither scrolled nor zoomed the page');
+    const sound = await eventually('the tile\'s open sound', () => page.evaluate(() => {
+      const s = Module.hexhiveSound;
+      return s && s.state === 'running' && s.started >= 1 ? s : { ok: false, seen: s };
+    }));
+    assert.equal(sound.state, 'running', 'the first touch let the page start its sound');
     assert.ok(files.save.flowers.some((f) => Math.abs(f.Position.x + 2) < 0.1 && !f.IsHive), 'the bought tile grew its flower');
   });
 

@@ -3,6 +3,8 @@
 
 #include "engine/web/SoundPlayer_internal.h"
 
+extern "C" void hexhive_sound_report(int started);
+
 namespace engine::web {
 
 namespace {
@@ -26,6 +28,7 @@ bool SoundPlayer::Open() {
     _context = context;
     _sources.resize(kFirstSources);
     alGenSources(static_cast<ALsizei>(_sources.size()), _sources.data());
+    hexhive_sound_report(_started);
     return true;
 }
 
@@ -83,7 +86,9 @@ bool SoundPlayer::Play(const AudioClip& clip) {
     }
     alSourcei(free, AL_BUFFER, static_cast<ALint>(buffer));
     alSourcePlay(free);
-    return alGetError() == AL_NO_ERROR;
+    if (alGetError() != AL_NO_ERROR) return false;
+    hexhive_sound_report(++_started);
+    return true;
 }
 
 void SoundPlayer::PlayHook(void* context, const AudioClip& clip) { static_cast<SoundPlayer*>(context)->Play(clip); }

@@ -33,6 +33,7 @@ private:
     void* _context = nullptr;
     std::vector<unsigned> _sources;
     std::unordered_map<const AudioClip*, unsigned> _buffers;  // 0: the clip cannot be played
+    int _started = 0;
 };
 
 }  // namespace engine::web

@@ -138,6 +138,20 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  // What the page's sound device is doing, for the page and its tests: the Web Audio context's
+  // state ('running' once a gesture let it start) and how many clips it has started.
+  hexhive_sound_report__deps: ['$AL'],
+  hexhive_sound_report: function(started) {
+    var ctx = AL.currentCtx;
+    var report = Module['hexhiveSound'] = Module['hexhiveSound'] || {state: 'none', started: 0};
+    report.started = started;
+    if (ctx && !report.watching) {
+      report.watching = true;
+      report.state = ctx.audioCtx.state;
+      ctx.audioCtx.addEventListener('statechange', function() { report.state = ctx.audioCtx.state; });
+    }
+  },
+
   hexhive_open_url: function(urlPtr) {
     var opened = window.open(UTF8ToString(urlPtr), '_blank', 'noopener');
     return opened !== null ? 1 : 0;
