@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Autoplay.h"
+#include "app/ScreenTargets.h"
 #include "content/GameContent.h"
 #include "content/HexTemplates.h"
 #include "engine/Camera.h"
@@ -154,19 +155,21 @@ int RunGame(const AppOptions& options) {
                 return 2;
             }
             script.SetScreenHeight(static_cast<float>(options.Height));
-            script.SetTileResolver([&engine](int q, int r) -> std::optional<engine::Vector2> {
-                engine::Camera* camera = engine.GetMainCamera();
-                if (!camera) return std::nullopt;
-                const engine::Vector3 p = camera->WorldToScreenPoint(content::AxialToWorld({q, r}));
-                if (p.z <= 0) return std::nullopt;
-                return engine::Vector2(p.x, p.y);
+            script.SetTargetResolver([&game, &engine](const engine::InputScriptTarget& target) {
+                return ResolveScreenTarget(game, engine, target);
             });
-            engine.SetInputFeeder([&script, &engine](double t) { script.Update(t, engine.GetInput()); });
         }
-        // The demo player: asked for, or a headless run given no length and no script.
+        // The demo player: asked for, or a headless run given no length and no script. It plays
+        // with touches, through the same input path as a script.
         const bool autoplay = options.Autoplay || (!windowed && !options.Frames && !options.Seconds && options.Script.empty());
         std::unique_ptr<Autoplay> player;
         if (autoplay) player = std::make_unique<Autoplay>(game, engine, !windowed || options.Autoplay);
+        const bool scripted = !options.Script.empty();
+        if (scripted || player)
+            engine.SetInputFeeder([&script, &engine, scripted, &player](double t) {
+                if (scripted) script.Update(t, engine.GetInput());
+                if (player) player->Feed(t, engine.GetInput());
+            });
 
         std::signal(SIGINT, OnSignal);
         std::signal(SIGTERM, OnSignal);

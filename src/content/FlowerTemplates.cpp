@@ -34,6 +34,7 @@ namespace {
 
 constexpr float kNodeRadius = 0.6f;
 constexpr float kNodeCenterY = 0.45f;
+constexpr float kNodeHeight = 2.2f;  // its straight part runs from just below the root to 0.95 above
 constexpr float kRoadY = 0.3f;
 constexpr Vector3 kSpawnPosOffset{0.12f, 0.f, 0.3f};
 constexpr float kRoadWidth = 0.16f;
@@ -173,7 +174,9 @@ GameObject* FlowerTemplates::BuildNode(Scene& scene, bool isHive) const {
     auto* settings = root->AddComponent<Flowers::FlowerSettings>();
     auto* prices = root->AddComponent<Flowers::FlowerPrices>();
     auto* view = root->AddComponent<Flowers::FlowerView>();
-    auto* collider = root->AddComponent<engine::SphereCollider>(kNodeRadius);
+    // Upright, so that it encloses the root: a drag's level ray from one node's root toward any
+    // point of another node's collider meets that collider.
+    auto* collider = root->AddComponent<engine::CapsuleCollider>(kNodeRadius, kNodeHeight);
     collider->SetCenter(Vector3(0, kNodeCenterY, 0));
 
     GameObject* connection = Child(scene, "Connection", r, Vector3(0, kRoadY, 0));

@@ -1,9 +1,14 @@
 #include "content/GameContent.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "content/FlowerTemplates.h"
 #include "content/HexTemplates.h"
+#include "content/InputTemplates.h"
+#include "content/Palette.h"
+#include "content/PanelTemplates.h"
 #include "content/Tuning.h"
 #include "content/UiBuild.h"
 #include "content/WavFile.h"
@@ -14,6 +19,7 @@
 #include "engine/EventSystem.h"
 #include "engine/Ui.h"
 #include "frame/LevelSetting.h"
+#include "input/PlayerInput.h"
 #include "frame/MenuUI.h"
 #include "frame/PlayUI.h"
 #include "frame/SettingsUI.h"
@@ -37,12 +43,11 @@ using engine::Vector3;
 
 namespace {
 
-// The interface's palette: honey and leaf on a soft dark panel.
-const Color kPanel{0.12f, 0.10f, 0.06f, 0.72f};
-const Color kHoney{1.00f, 0.76f, 0.18f, 1.f};
-const Color kLeaf{0.36f, 0.72f, 0.30f, 1.f};
-const Color kWhite{1.f, 1.f, 1.f, 1.f};
-const Color kInk{0.20f, 0.14f, 0.06f, 1.f};
+constexpr Color kPanel = palette::Panel;
+constexpr Color kHoney = palette::Honey;
+constexpr Color kLeaf = palette::Leaf;
+constexpr Color kWhite = palette::White;
+constexpr Color kInk = palette::Ink;
 
 // Sits on the level's root: when the level starts it marks out the map's region for the bees.
 class LevelStart : public engine::Component {
@@ -59,7 +64,10 @@ public:
 
 }  // namespace
 
-GameContent::GameContent() : _assets(std::make_unique<GameAssets>()) {}
+GameContent::GameContent() : _assets(std::make_unique<GameAssets>()) {
+    // The connection line: chevrons that scroll from the start node toward the pointer.
+    _lineMaterial.SetTexture("Arrow");
+}
 GameContent::~GameContent() = default;
 
 std::filesystem::path GameContent::DefaultContentDir() {
@@ -69,6 +77,7 @@ std::filesystem::path GameContent::DefaultContentDir() {
 
 bool GameContent::Load(const std::filesystem::path& contentDir, const std::string& levelFile, std::string* error) {
     if (!LoadTuning(contentDir / "tuning.json", error)) return false;
+    if (!LoadInput(contentDir / "PlayerInput.json", error)) return false;
     if (!LoadSounds(contentDir / "sounds", error)) return false;
     if (!LoadLevels(contentDir, levelFile, error)) return false;
     MakeTemplates();
@@ -101,6 +110,16 @@ bool GameContent::LoadTuning(const std::filesystem::path& file, std::string* err
     _tuning.HexRadius = t.Float("Hex", "_radius", 1.5f, 2.4f);
     _tuning.HexTimeSpeedFlowers = t.Float("Hex", "_timeSpeedFlowers", 0.01f, 10.f);
     _tuning.HexLayer = t.Int("Hex", "_layerHex", 0, 31);
+    InputTuning& in = _tuning.Input;
+    in.LineDefault = t.Color("DrawingLine", "_default");
+    in.LineError = t.Color("DrawingLine", "_error");
+    in.LineConnect = t.Color("DrawingLine", "_connect");
+    in.LineScrollSpeed = t.Float("DrawingLine", "_scrollSpeed", -100.f, 100.f);
+    in.SizeBoxCast = t.Vector3("CheckConnection", "_sizeBoxCast");
+    in.Smooth = t.Float("InputMap", "_smooth", 0.f, 10.f);
+    in.SpeedZoomAndroid = t.Float("InputMap", "_speedZoomAndroid", 0.f, 10.f);
+    _tuning.Panels.FlowerPanelSpeedTime = t.Float("FlowerSettingsView", "_speedTime", 0.f, 10.f);
+    _tuning.Panels.PriceTagSpeedTime = t.Float("PriceConnect", "_speedTime", 0.f, 10.f);
     if (!t.HasError() && _tuning.HexLayer == 2) t.Float("Hex", "_layerHex", 0.f, 1.f);  // layer 2 is ignored by rays
     a.MapData.ClosedHex = t.Color("MapData", "ClosedHex");
     a.MapData.OpenedHex = t.Color("MapData", "OpenedHex");
@@ -110,6 +129,23 @@ bool GameContent::LoadTuning(const std::filesystem::path& file, std::string* err
         if (error) *error = t.GetError();
         return false;
     }
+    return true;
+}
+
+bool GameContent::LoadInput(const std::filesystem::path& file, std::string* error) {
+    std::optional<engine::InputActionAsset> asset = engine::InputActionAsset::LoadFromFile(file.string(), error);
+    if (!asset) return false;
+    // Every reader finds the Player map's five actions.
+    const engine::InputActionMapData* map = asset->FindMap("Player");
+    for (const char* action : {"TouchPosition", "TouchDelta", "Touch", "Move", "Back"}) {
+        const bool found = map && std::any_of(map->Actions.begin(), map->Actions.end(),
+                                              [action](const engine::InputActionData& a) { return a.Name == action; });
+        if (!found) {
+            if (error) *error = file.string() + ": the map \"Player\" has no action \"" + action + "\"";
+            return false;
+        }
+    }
+    PlayerInput::UseAsset(std::make_shared<const engine::InputActionAsset>(std::move(*asset)));
     return true;
 }
 
@@ -235,6 +271,13 @@ void GameContent::BuildScene(engine::Engine& engine) {
     _parts.Camera = camera;
 
     scene.CreateObject("EventSystem")->AddComponent<engine::EventSystem>();
+
+    GameAssets& assets = *_assets;
+    InputAssets inputAssets;
+    inputAssets.TutorData = &assets.TutorData;
+    inputAssets.UiData = &assets.UiData;
+    inputAssets.LineMaterial = &_lineMaterial;
+    _parts.Input = BuildInputRig(scene, inputAssets, _tuning.Input, _level);
 
     engine::GameObject* canvas = BuildInterface(scene);
 
@@ -386,6 +429,15 @@ engine::GameObject* GameContent::BuildInterface(engine::Scene& scene) {
     auto* clicker = marker->GetGameObject().AddComponent<Tutor::TutorClicker>();
     clicker->_tutorData = &a.TutorData;
     clicker->_timeSpeed = _tuning.TutorClickerTimeSpeed;
+
+    // The flower panel and the price tag over the hints; the exit prompt over everything.
+    PanelAssets panels;
+    panels.TutorData = &a.TutorData;
+    panels.UiData = &a.UiData;
+    panels.CoinData = &a.CoinData;
+    _parts.FlowerPanel = BuildFlowerPanel(scene, root, panels, _tuning.Panels);
+    _parts.PriceTag = BuildPriceTag(scene, root, panels, _tuning.Panels);
+    _parts.ExitPrompt = BuildExitPrompt(scene, root);
     return canvasObject;
 }
 

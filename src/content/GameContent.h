@@ -13,7 +13,10 @@
 #include "economy/UpgradeData.h"
 #include "engine/Audio.h"
 #include "engine/Scene.h"
+#include "content/InputTemplates.h"
 #include "content/LevelFile.h"
+#include "content/PanelTemplates.h"
+#include "engine/Render.h"
 #include "flowers/MapBounds.h"
 #include "frame/LevelsData.h"
 #include "hexmap/HexData.h"
@@ -71,6 +74,8 @@ struct SceneTuning {
     // Tiles: Hex's editor values.
     float HexSpeedTime = 0.4f, HexRadius = 1.7f, HexTimeSpeedFlowers = 0.4f;
     int HexLayer = 6;
+    InputTuning Input;
+    PanelTuning Panels;
 };
 
 // What the scene holds that the app and the tests look at.
@@ -84,6 +89,10 @@ struct SceneParts {
     engine::Button* IncomeButton = nullptr;
     engine::Button* SpeedButton = nullptr;
     engine::Camera* Camera = nullptr;
+    InputRig Input;
+    FlowerSettingsView* FlowerPanel = nullptr;
+    PriceConnect* PriceTag = nullptr;
+    ExitUI* ExitPrompt = nullptr;
 };
 
 class GameContent {
@@ -111,6 +120,7 @@ public:
 
 private:
     bool LoadTuning(const std::filesystem::path& file, std::string* error);
+    bool LoadInput(const std::filesystem::path& file, std::string* error);
     bool LoadSounds(const std::filesystem::path& dir, std::string* error);
     bool LoadLevels(const std::filesystem::path& contentDir, const std::string& levelFile, std::string* error);
     void MakeTemplates();
@@ -125,6 +135,7 @@ private:
     std::unique_ptr<FlowerTemplates> _flowerTemplates;
     std::unique_ptr<engine::Template> _hexTile;
     LevelFile _level;
+    engine::Material _lineMaterial;
 };
 
 }  // namespace content

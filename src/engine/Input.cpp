@@ -107,6 +107,9 @@ struct Input::State {
     std::array<bool, KeyCount> Keys{};
     bool HasPrimary = false;
     int PrimaryId = 0;
+    // The primary touch of this frame is a finger of the pinch made from the wheel or the right
+    // mouse button.
+    bool PrimaryIsDesktopPinch = false;
     // The finger that was primary at some point in this frame, also when it lifted in it.
     bool HasPrimaryThisFrame = false;
     int PrimaryIdThisFrame = 0;
@@ -127,7 +130,8 @@ struct Input::State {
     Vector2 LastPress{0.f};
     Vector2 LastRelease{0.f};
     void TrackPointer() {
-        const bool down = HasPrimary || MouseButtons[static_cast<int>(MouseButton::Left)];
+        // The desktop pinch zooms only: its fingers never press the pointer's button.
+        const bool down = (HasPrimary && !PrimaryIsDesktopPinch) || MouseButtons[static_cast<int>(MouseButton::Left)];
         if (down == PointerDown) return;
         PointerDown = down;
         if (down) {
@@ -170,6 +174,7 @@ struct Input::State {
         if (becomesPrimary) {
             HasPrimary = true;
             PrimaryId = id;
+            PrimaryIsDesktopPinch = !drivesPointer;
             HasPrimaryThisFrame = true;
             PrimaryIdThisFrame = id;
             PrimaryPosition = position;
@@ -425,6 +430,7 @@ bool Input::IsKeyHeld(Key key) const {
 bool Input::IsPrimaryTouchPressed() const {
     return _state->HasPrimary;
 }
+bool Input::IsPrimaryTouchDesktopPinch() const { return _state->PrimaryIsDesktopPinch; }
 bool Input::IsPointerDown() const { return _state->PointerDown; }
 int Input::GetPointerPressCount() const { return _state->PointerPresses; }
 int Input::GetPointerReleaseCount() const { return _state->PointerReleases; }

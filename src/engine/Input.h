@@ -103,6 +103,10 @@ class Input {
     // The primary touch is the finger that touched an empty screen; it stays primary until it
     // lifts, and no other finger takes its place until every finger has lifted.
     bool IsPrimaryTouchPressed() const;
+    // Whether the latest primary touch is a finger of the pinch the desktop convenience makes
+    // from the wheel or the right button. Such a pinch never presses the pointer's button, so
+    // it clicks nothing; the game lets it zoom and nothing else.
+    bool IsPrimaryTouchDesktopPinch() const;
 
     // The pointer's button: the primary touch or the left mouse button. Besides its state now,
     // a frame keeps how often it went down and up during the frame's events, with where it last

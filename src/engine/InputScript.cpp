@@ -51,6 +51,47 @@ std::optional<Key> ScriptKey(std::string_view name) {
 
 using text::Quoted;
 
+constexpr const char* kTargetForms = "\"tile Q R\", \"label Q R\" or \"button NAME\"";
+
+// Reads "tile Q R", "label Q R" or "button NAME" from w[at] and moves `at` past it; on a
+// problem returns its description, naming the command.
+std::optional<std::string> ParseTarget(const std::vector<std::string_view>& w, std::size_t& at,
+                                       InputScriptTarget& target) {
+    const std::string cmd = Quoted(w[1]);
+    const std::string forms = w[1] == "drag" ? cmd + " needs two targets, each " + kTargetForms
+                                             : cmd + " needs a target: " + kTargetForms;
+    if (at >= w.size()) return forms;
+    const std::string_view kind = w[at];
+    if (kind == "tile" || kind == "label") {
+        if (at + 2 >= w.size()) return forms;
+        std::optional<int> q = ParseNumber<int>(w[at + 1]);
+        std::optional<int> r = ParseNumber<int>(w[at + 2]);
+        if (!q || !r) return "\"" + std::string(w[1]) + " " + std::string(kind) + "\" needs Q and R as whole numbers";
+        target.Kind = kind == "tile" ? InputScriptTargetKind::Tile : InputScriptTargetKind::Label;
+        target.Q = *q;
+        target.R = *r;
+        at += 3;
+        return std::nullopt;
+    }
+    if (kind == "button") {
+        if (at + 1 >= w.size()) return forms;
+        target.Kind = InputScriptTargetKind::Button;
+        target.Name = std::string(w[at + 1]);
+        at += 2;
+        return std::nullopt;
+    }
+    return forms;
+}
+
+std::string Describe(const InputScriptTarget& t) {
+    switch (t.Kind) {
+        case InputScriptTargetKind::Tile: return "tile (" + std::to_string(t.Q) + ", " + std::to_string(t.R) + ")";
+        case InputScriptTargetKind::Label: return "label (" + std::to_string(t.Q) + ", " + std::to_string(t.R) + ")";
+        case InputScriptTargetKind::Button: return "button " + Quoted(t.Name);
+    }
+    return "target";
+}
+
 // Reads one non-blank line; on a problem returns its description.
 std::optional<std::string> ParseLine(const std::vector<std::string_view>& w, InputScriptEntry& e) {
     std::optional<double> time = ParseNumber<double>(w[0]);
@@ -70,28 +111,32 @@ std::optional<std::string> ParseLine(const std::vector<std::string_view>& w, Inp
         return std::nullopt;
     }
     if (cmd == "tap") {
-        if (w.size() != 5 || w[2] != "tile") return "\"tap\" needs \"tile Q R\"";
-        std::optional<int> q = ParseNumber<int>(w[3]);
-        std::optional<int> r = ParseNumber<int>(w[4]);
-        if (!q || !r) return "\"tap tile\" needs Q and R as whole numbers";
-        e.Command = InputScriptCommand::TapTile;
-        e.Q = *q;
-        e.R = *r;
+        std::size_t at = 2;
+        InputScriptTarget target;
+        if (std::optional<std::string> problem = ParseTarget(w, at, target)) return problem;
+        if (at != w.size()) return std::string("\"tap\" takes one target: ") + kTargetForms;
+        const int line = e.Line;
+        e = InputScriptEntry::Tap(e.Time, target);
+        e.Line = line;
         return std::nullopt;
     }
     if (cmd == "drag") {
-        if (w.size() != 8 || w[2] != "tile" || w[5] != "tile")
-            return "\"drag\" needs \"tile Q1 R1 tile Q2 R2\"";
-        std::optional<int> q1 = ParseNumber<int>(w[3]);
-        std::optional<int> r1 = ParseNumber<int>(w[4]);
-        std::optional<int> q2 = ParseNumber<int>(w[6]);
-        std::optional<int> r2 = ParseNumber<int>(w[7]);
-        if (!q1 || !r1 || !q2 || !r2) return "\"drag\" needs tile coordinates as whole numbers";
-        e.Command = InputScriptCommand::DragTile;
-        e.Q = *q1;
-        e.R = *r1;
-        e.Q2 = *q2;
-        e.R2 = *r2;
+        std::size_t at = 2;
+        InputScriptTarget from, to;
+        if (std::optional<std::string> problem = ParseTarget(w, at, from)) return problem;
+        if (std::optional<std::string> problem = ParseTarget(w, at, to)) return problem;
+        if (at != w.size()) return std::string("\"drag\" takes two targets, each ") + kTargetForms;
+        const int line = e.Line;
+        e = InputScriptEntry::Drag(e.Time, from, to);
+        e.Line = line;
+        return std::nullopt;
+    }
+    if (cmd == "wheel") {
+        if (w.size() != 3) return "\"wheel\" needs one number of STEPS";
+        std::optional<float> steps = ParseNumber<float>(w[2]);
+        if (!steps) return "\"wheel\" needs STEPS as a number";
+        e.Command = InputScriptCommand::Wheel;
+        e.Delta = *steps;
         return std::nullopt;
     }
     if (cmd == "key") {
@@ -103,14 +148,21 @@ std::optional<std::string> ParseLine(const std::vector<std::string_view>& w, Inp
         return std::nullopt;
     }
     if (cmd == "pinch") {
-        if (w.size() != 3) return "\"pinch\" needs one DELTA in pixels";
+        if (w.size() != 3 && w.size() != 5) return "\"pinch\" needs one DELTA in pixels, and may name its centre X Y";
         std::optional<float> delta = ParseNumber<float>(w[2]);
         if (!delta) return "\"pinch\" needs DELTA as a number of pixels";
         e.Command = InputScriptCommand::Pinch;
         e.Delta = *delta;
+        if (w.size() == 5) {
+            std::optional<float> x = ParseNumber<float>(w[3]);
+            std::optional<float> y = ParseNumber<float>(w[4]);
+            if (!x || !y) return "\"pinch\" needs its centre X Y as numbers";
+            e.Point = Vector2(*x, *y);
+            e.AtPoint = true;
+        }
         return std::nullopt;
     }
-    return "unknown command " + Quoted(cmd) + " (down, move, up, tap, drag, key or pinch)";
+    return "unknown command " + Quoted(cmd) + " (down, move, up, tap, drag, key, pinch or wheel)";
 }
 
 }  // namespace
@@ -154,11 +206,38 @@ InputScriptEntry InputScriptEntry::PressKey(double time, engine::Key key) {
     e.KeyCode = key;
     return e;
 }
+InputScriptEntry InputScriptEntry::Tap(double time, const InputScriptTarget& target) {
+    InputScriptEntry e = TapTile(time, target.Q, target.R);
+    e.Kind = target.Kind;
+    e.Name = target.Name;
+    return e;
+}
+InputScriptEntry InputScriptEntry::Drag(double time, const InputScriptTarget& from, const InputScriptTarget& to) {
+    InputScriptEntry e = DragTile(time, from.Q, from.R, to.Q, to.R);
+    e.Kind = from.Kind;
+    e.Name = from.Name;
+    e.Kind2 = to.Kind;
+    e.Name2 = to.Name;
+    return e;
+}
+InputScriptEntry InputScriptEntry::Wheel(double time, float steps) {
+    InputScriptEntry e;
+    e.Time = time;
+    e.Command = InputScriptCommand::Wheel;
+    e.Delta = steps;
+    return e;
+}
 InputScriptEntry InputScriptEntry::Pinch(double time, float delta) {
     InputScriptEntry e;
     e.Time = time;
     e.Command = InputScriptCommand::Pinch;
     e.Delta = delta;
+    return e;
+}
+InputScriptEntry InputScriptEntry::PinchAt(double time, float delta, float x, float y) {
+    InputScriptEntry e = Pinch(time, delta);
+    e.Point = Vector2(x, y);
+    e.AtPoint = true;
     return e;
 }
 
@@ -172,7 +251,8 @@ struct InputScript::Step {
         KeyUp,
         PinchDown,
         PinchMove,
-        PinchUp
+        PinchUp,
+        Wheel
     };
     // Where a finger step goes: the file's point, the start tile, part of the way to the end
     // tile, or wherever the gesture's finger was last.
@@ -301,6 +381,9 @@ void InputScript::AddFrom(const InputScriptEntry& entry, std::string_view source
             }
             step(t + PinchSeconds, Kind::PinchUp, true);
             break;
+        case InputScriptCommand::Wheel:
+            step(t, Kind::Wheel, false);
+            break;
     }
 }
 
@@ -308,6 +391,16 @@ const std::vector<InputScriptEntry>& InputScript::GetEntries() const {
     return _entries;
 }
 void InputScript::SetTileResolver(TileResolver resolver) {
+    if (!resolver) {
+        _resolver = nullptr;
+        return;
+    }
+    _resolver = [tiles = std::move(resolver)](const InputScriptTarget& t) -> std::optional<Vector2> {
+        if (t.Kind != InputScriptTargetKind::Tile) return std::nullopt;
+        return tiles(t.Q, t.R);
+    };
+}
+void InputScript::SetTargetResolver(TargetResolver resolver) {
     _resolver = std::move(resolver);
 }
 void InputScript::SetScreenHeight(float height) {
@@ -337,9 +430,9 @@ void InputScript::Update(double gameTime, Input& input) {
 void InputScript::Push(Step& step, Gesture& gesture, Input& input) {
     if (gesture.Skipped) return;
     const InputScriptEntry& e = gesture.Entry;
-    auto resolve = [&](int q, int r) -> std::optional<Vector2> {
+    auto resolve = [&](const InputScriptTarget& target) -> std::optional<Vector2> {
         if (!_resolver) return std::nullopt;
-        return _resolver(q, r);
+        return _resolver(target);
     };
     auto skip = [&](const std::string& why) {
         gesture.Skipped = true;
@@ -361,24 +454,20 @@ void InputScript::Push(Step& step, Gesture& gesture, Input& input) {
                     p = FromTopLeft(e.Point.x, e.Point.y, _screenHeight);
                     break;
                 case Step::Aim::StartTile: {
-                    std::optional<Vector2> start = resolve(e.Q, e.R);
+                    std::optional<Vector2> start = resolve(e.From());
                     // A drag is dropped whole when either end has no screen point at its start.
                     std::optional<Vector2> end =
-                        e.Command == InputScriptCommand::DragTile ? resolve(e.Q2, e.R2) : start;
-                    if (!_resolver) return skip("no tile resolver is set");
-                    if (!start)
-                        return skip("tile (" + std::to_string(e.Q) + ", " + std::to_string(e.R) +
-                                    ") has no point on the screen");
-                    if (!end)
-                        return skip("tile (" + std::to_string(e.Q2) + ", " + std::to_string(e.R2) +
-                                    ") has no point on the screen");
+                        e.Command == InputScriptCommand::DragTile ? resolve(e.To()) : start;
+                    if (!_resolver) return skip("no target resolver is set");
+                    if (!start) return skip(Describe(e.From()) + " has no point on the screen");
+                    if (!end) return skip(Describe(e.To()) + " has no point on the screen");
                     p = gesture.Start = *start;
                     break;
                 }
                 case Step::Aim::TowardEndTile: {
                     // The end is looked up again at each step, in case the view moved; if it
                     // left the screen, the finger keeps to the last point it had.
-                    if (std::optional<Vector2> end = resolve(e.Q2, e.R2))
+                    if (std::optional<Vector2> end = resolve(e.To()))
                         p = gesture.Start + (*end - gesture.Start) * step.Fraction;
                     break;
                 }
@@ -391,6 +480,9 @@ void InputScript::Push(Step& step, Gesture& gesture, Input& input) {
             if (step.Kind == Kind::FingerUp) input.PushEvent(InputEvent::FingerUp(ScriptFingerId, p));
             break;
         }
+        case Kind::Wheel:
+            input.PushEvent(InputEvent::MouseWheel(e.Delta));
+            break;
         case Kind::KeyDown:
             input.PushEvent(InputEvent::KeyDown(e.KeyCode));
             break;
@@ -400,7 +492,8 @@ void InputScript::Push(Step& step, Gesture& gesture, Input& input) {
         case Kind::PinchDown:
         case Kind::PinchMove:
         case Kind::PinchUp: {
-            if (step.Kind == Kind::PinchDown) gesture.Center = input.GetPointerPosition();
+            if (step.Kind == Kind::PinchDown)
+                gesture.Center = e.AtPoint ? FromTopLeft(e.Point.x, e.Point.y, _screenHeight) : input.GetPointerPosition();
             if (step.Kind != Kind::PinchUp)
                 gesture.Distance = std::max(1.f, PinchStartDistance + e.Delta * step.Fraction);
             const Vector2 half(gesture.Distance * 0.5f, 0.f);

@@ -1,12 +1,17 @@
 #pragma once
 // The scripted input device: replays a list of timed gestures into Input, through the same events
-// a touch screen and a keyboard send. Lines of a script file:
+// a touch screen, a mouse and a keyboard send. Lines of a script file:
 //   T down X Y | T move X Y | T up X Y     finger 0, X Y in screen pixels from the top-left
-//   T tap tile Q R                         press and release on a tile, over two frames
-//   T drag tile Q1 R1 tile Q2 R2           press on one tile, move to the other over 0.5 s, release
+//   T tap TARGET                           press and release on a target, over two frames
+//   T drag TARGET TARGET                   press on one, move to the other over 0.5 s, release
 //   T key escape                           press and release a key (escape, back, w, a, s, d)
-//   T pinch DELTA                          two fingers around the pointer, DELTA pixels apart more
-// T is in game seconds. Blank lines and lines starting with '#' are skipped.
+//   T pinch DELTA [X Y]                    two fingers around the pointer (or X Y), DELTA pixels
+//                                          apart more at the end
+//   T wheel STEPS                          mouse wheel steps, positive away from the player
+// A TARGET is "tile Q R" (a tile's centre), "label Q R" (a tile's price label) or "button NAME"
+// (the middle of the active button of that object name); the one who runs the script resolves
+// them to screen points at the moment they are played. T is in game seconds. Blank lines and
+// lines starting with '#' are skipped.
 
 #include <functional>
 #include <optional>
@@ -19,19 +24,38 @@
 
 namespace engine {
 
-enum class InputScriptCommand : std::uint8_t { Down, Move, Up, TapTile, DragTile, Key, Pinch };
+enum class InputScriptCommand : std::uint8_t { Down, Move, Up, TapTile, DragTile, Key, Pinch, Wheel };
+
+// What a tap or a drag aims at.
+enum class InputScriptTargetKind : std::uint8_t { Tile, Label, Button };
+
+struct InputScriptTarget {
+    InputScriptTargetKind Kind = InputScriptTargetKind::Tile;
+    int Q = 0;  // tile and label
+    int R = 0;
+    std::string Name;  // button
+};
 
 struct InputScriptEntry {
     double Time = 0.0;
     InputScriptCommand Command = InputScriptCommand::Down;
-    Vector2 Point{0.f};  // down, move, up: pixels from the top-left, as in the file
+    Vector2 Point{0.f};  // down, move, up, a pinch's centre: pixels from the top-left, as in the file
+    bool AtPoint = false;  // a pinch around Point rather than the pointer
     int Q = 0;           // tap tile, drag start tile
     int R = 0;
     int Q2 = 0;  // drag end tile
     int R2 = 0;
     engine::Key KeyCode = engine::Key::Unknown;
-    float Delta = 0.f;  // pinch: change of the distance between the fingers, pixels
+    float Delta = 0.f;  // pinch: change of the distance between the fingers, pixels; wheel: steps
     int Line = 0;       // line in the file; 0 for entries added by code
+    // The kinds of the two targets (Q R and Q2 R2 for tiles and labels) and their button names.
+    InputScriptTargetKind Kind = InputScriptTargetKind::Tile;
+    InputScriptTargetKind Kind2 = InputScriptTargetKind::Tile;
+    std::string Name;
+    std::string Name2;
+
+    InputScriptTarget From() const { return {Kind, Q, R, Name}; }
+    InputScriptTarget To() const { return {Kind2, Q2, R2, Name2}; }
 
     static InputScriptEntry Down(double time, float x, float y);
     static InputScriptEntry Move(double time, float x, float y);
@@ -40,6 +64,10 @@ struct InputScriptEntry {
     static InputScriptEntry DragTile(double time, int q1, int r1, int q2, int r2);
     static InputScriptEntry PressKey(double time, engine::Key key);
     static InputScriptEntry Pinch(double time, float delta);
+    static InputScriptEntry PinchAt(double time, float delta, float x, float y);
+    static InputScriptEntry Wheel(double time, float steps);
+    static InputScriptEntry Tap(double time, const InputScriptTarget& target);
+    static InputScriptEntry Drag(double time, const InputScriptTarget& from, const InputScriptTarget& to);
 };
 
 class InputScript {
@@ -47,6 +75,8 @@ class InputScript {
     // Engine screen pixels (bottom-left origin) of a tile's centre now, or nothing when the tile
     // is not on the map or not on the screen.
     using TileResolver = std::function<std::optional<Vector2>(int q, int r)>;
+    // The same for any target.
+    using TargetResolver = std::function<std::optional<Vector2>(const InputScriptTarget& target)>;
 
     static constexpr int ScriptFingerId = 0;
     static constexpr int PinchFingerIdA = 1;
@@ -71,6 +101,7 @@ class InputScript {
     const std::vector<InputScriptEntry>& GetEntries() const;
 
     void SetTileResolver(TileResolver resolver);
+    void SetTargetResolver(TargetResolver resolver);
     // Needed to turn the file's top-left pixels into engine pixels.
     void SetScreenHeight(float height);
 
@@ -94,7 +125,7 @@ class InputScript {
     std::size_t _next = 0;
     int _frame = 0;
     float _screenHeight = 1280.f;
-    TileResolver _resolver;
+    TargetResolver _resolver;
     std::vector<std::string> _problems;
 };
 

@@ -9,12 +9,7 @@
 #include "panels/UiData.h"
 #include "pooling/PoolObject.h"
 
-// The price tag comes with the panels; until it is built the locator stays empty and nothing
-// is shown.
-#if __has_include("panels/PriceConnect.h")
 #include "panels/PriceConnect.h"
-#define HEXHIVE_HAS_PRICE_CONNECT 1
-#endif
 
 namespace Flowers {
 
@@ -27,15 +22,11 @@ float FlowerPrices::GetChargedPrice() const {
 }
 
 void FlowerPrices::ShowPriceConnect() {
-#ifdef HEXHIVE_HAS_PRICE_CONNECT
     if (_uiData && _uiData->PriceConnect) _uiData->PriceConnect->Show(GetChargedPrice(), GetTransform().GetPosition());
-#endif
 }
 
 void FlowerPrices::Hide() {
-#ifdef HEXHIVE_HAS_PRICE_CONNECT
     if (_uiData && _uiData->PriceConnect) _uiData->PriceConnect->Hide();
-#endif
 }
 
 bool FlowerPrices::IsEnoughCoins() const { return _coinData && GetChargedPrice() <= _coinData->GetCoin(); }

@@ -59,10 +59,14 @@ TEST(InputScript, ParsesEveryCommandAndSkipsBlankAndCommentLines) {
         "2 tap tile -1 2\n"
         "3 drag tile 0 0 tile 3 -4\n"
         "4 key escape\n"
-        "5 pinch -120.5\n";
+        "5 pinch -120.5\n"
+        "6 tap button Upgrade\n"
+        "7 drag label 2 -1 button Exit\n"
+        "8 wheel -2\n"
+        "9 pinch 80 100 200\n";
     ASSERT_TRUE(script.Parse(text, "demo.txt", &error)) << error;
     const std::vector<InputScriptEntry>& e = script.GetEntries();
-    ASSERT_EQ(e.size(), 7u);
+    ASSERT_EQ(e.size(), 11u);
     EXPECT_EQ(e[0].Command, InputScriptCommand::Down);
     EXPECT_EQ(e[0].Time, 0.5);
     EXPECT_EQ(e[0].Point, Vector2(10, 20));
@@ -79,6 +83,20 @@ TEST(InputScript, ParsesEveryCommandAndSkipsBlankAndCommentLines) {
     EXPECT_EQ(e[5].KeyCode, Key::Escape);
     EXPECT_EQ(e[6].Command, InputScriptCommand::Pinch);
     EXPECT_FLOAT_EQ(e[6].Delta, -120.5f);
+    EXPECT_FALSE(e[6].AtPoint);
+    EXPECT_EQ(e[7].Command, InputScriptCommand::TapTile);
+    EXPECT_EQ(e[7].Kind, InputScriptTargetKind::Button);
+    EXPECT_EQ(e[7].Name, "Upgrade");
+    EXPECT_EQ(e[7].Line, 11);
+    EXPECT_EQ(e[8].Command, InputScriptCommand::DragTile);
+    EXPECT_EQ(e[8].Kind, InputScriptTargetKind::Label);
+    EXPECT_EQ(std::make_pair(e[8].Q, e[8].R), std::make_pair(2, -1));
+    EXPECT_EQ(e[8].Kind2, InputScriptTargetKind::Button);
+    EXPECT_EQ(e[8].Name2, "Exit");
+    EXPECT_EQ(e[9].Command, InputScriptCommand::Wheel);
+    EXPECT_FLOAT_EQ(e[9].Delta, -2.f);
+    EXPECT_TRUE(e[10].AtPoint);
+    EXPECT_EQ(e[10].Point, Vector2(100, 200));
 }
 
 TEST(InputScript, BadLinesAreReportedWithFileLineAndProblemAndAddNothing) {
@@ -88,14 +106,20 @@ TEST(InputScript, BadLinesAreReportedWithFileLineAndProblemAndAddNothing) {
         {"-1 down 1 2\n", "s.txt:1: \"-1\" is not a time in seconds (a number, 0 or more)"},
         {"1\n", "s.txt:1: a time needs a command after it"},
         {"0 down 1 2\n1 jump 3 4\n",
-         "s.txt:2: unknown command \"jump\" (down, move, up, tap, drag, key or pinch)"},
+         "s.txt:2: unknown command \"jump\" (down, move, up, tap, drag, key, pinch or wheel)"},
         {"1 move 3\n", "s.txt:1: \"move\" needs X and Y, screen pixels from the top-left"},
         {"1 up 3 y\n", "s.txt:1: \"up\" needs X and Y as numbers"},
-        {"1 tap 3 4\n", "s.txt:1: \"tap\" needs \"tile Q R\""},
+        {"1 tap 3 4\n", "s.txt:1: \"tap\" needs a target: \"tile Q R\", \"label Q R\" or \"button NAME\""},
         {"1 tap tile 3 4.5\n", "s.txt:1: \"tap tile\" needs Q and R as whole numbers"},
-        {"1 drag tile 0 0 3 4\n", "s.txt:1: \"drag\" needs \"tile Q1 R1 tile Q2 R2\""},
+        {"1 tap label 3\n", "s.txt:1: \"tap\" needs a target: \"tile Q R\", \"label Q R\" or \"button NAME\""},
+        {"1 tap button\n", "s.txt:1: \"tap\" needs a target: \"tile Q R\", \"label Q R\" or \"button NAME\""},
+        {"1 tap button Play More\n", "s.txt:1: \"tap\" takes one target: \"tile Q R\", \"label Q R\" or \"button NAME\""},
+        {"1 drag tile 0 0 3 4\n",
+         "s.txt:1: \"drag\" needs two targets, each \"tile Q R\", \"label Q R\" or \"button NAME\""},
+        {"1 wheel\n", "s.txt:1: \"wheel\" needs one number of STEPS"},
+        {"1 pinch 10 5\n", "s.txt:1: \"pinch\" needs one DELTA in pixels, and may name its centre X Y"},
         {"1 key space\n", "s.txt:1: unknown key \"space\" (escape, back, w, a, s or d)"},
-        {"1 pinch\n", "s.txt:1: \"pinch\" needs one DELTA in pixels"},
+        {"1 pinch\n", "s.txt:1: \"pinch\" needs one DELTA in pixels, and may name its centre X Y"},
         {"1 pinch wide\n", "s.txt:1: \"pinch\" needs DELTA as a number of pixels"},
         {"1 down 1 2 # comment\n", "s.txt:1: \"down\" needs X and Y, screen pixels from the top-left"},
     };

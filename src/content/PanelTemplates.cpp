@@ -1,0 +1,141 @@
+#include "content/PanelTemplates.h"
+
+#include "content/Palette.h"
+#include "content/UiBuild.h"
+#include "engine/Callback.h"
+#include "engine/Ui.h"
+#include "frame/ExitUI.h"
+#include "panels/FlowerSettingsView.h"
+#include "panels/PriceConnect.h"
+
+namespace content {
+
+using engine::Color;
+using engine::Vector2;
+
+namespace {
+
+// A rectangle at a point of its parent with the pivot in its middle.
+RectSpec Centered(Vector2 anchor, Vector2 size, Vector2 position = {0.f, 0.f}) {
+    return RectSpec{anchor, anchor, {0.5f, 0.5f}, size, position};
+}
+
+// A point-sized root that the component moves to a screen point; its body sits above it, so a
+// finger on the node does not hide it.
+engine::GameObject* ScreenPointRoot(engine::Scene& scene, const char* name, engine::Transform* canvas) {
+    return UiObject(scene, name, canvas, At({0.f, 0.f}, {1.f, 1.f}));
+}
+
+}  // namespace
+
+FlowerSettingsView* BuildFlowerPanel(engine::Scene& scene, engine::Transform* canvas, const PanelAssets& assets,
+                                     const PanelTuning& tuning) {
+    engine::GameObject* root = ScreenPointRoot(scene, "FlowerSettingsView", canvas);
+    engine::ProceduralImage* card = UiPanel(scene, "Model", &root->GetTransform(),
+                                            Centered({0.5f, 0.5f}, {380.f, 270.f}, {0.f, 215.f}), palette::Cream, 36.f);
+    engine::Transform* body = &card->GetTransform();
+    // A small stem toward the node.
+    UiImage(scene, "Stem", body, Centered({0.5f, 0.f}, {34.f, 34.f}, {0.f, -10.f}), engine::ImageShape::Circle,
+            palette::Cream);
+
+    engine::Text* name = UiText(scene, "Name", body, Centered({0.5f, 1.f}, {300.f, 60.f}, {0.f, -48.f}), "Flower",
+                                46.f, palette::Ink, true);
+    UiImage(scene, "LevelIcon", body, Centered({0.5f, 1.f}, {46.f, 46.f}, {-70.f, -112.f}), engine::ImageShape::Hexagon,
+            palette::Honey);
+    engine::Text* lvl = UiText(scene, "Level", body, Centered({0.5f, 1.f}, {160.f, 56.f}, {30.f, -112.f}), "1/8",
+                               42.f, palette::Ink, true, engine::TextAlignment::Left);
+
+    engine::Button* upgrade =
+        UiButton(scene, "Upgrade", body, Centered({0.5f, 0.f}, {310.f, 96.f}, {0.f, 66.f}), palette::Leaf, 32.f);
+    engine::Transform* b = &upgrade->GetTransform();
+    engine::GameObject* priceInfo = UiObject(scene, "PriceInfo", b, Fill());
+    UiImage(scene, "Up", &priceInfo->GetTransform(), Centered({0.f, 0.5f}, {40.f, 40.f}, {44.f, 0.f}),
+            engine::ImageShape::Arrow, palette::White);
+    UiImage(scene, "Coin", &priceInfo->GetTransform(), Centered({0.f, 0.5f}, {48.f, 48.f}, {100.f, 0.f}),
+            engine::ImageShape::Coin, palette::Honey);
+    engine::GameObject* maxInfo = UiObject(scene, "MaxInfo", b, Fill());
+    UiImage(scene, "Star", &maxInfo->GetTransform(), Centered({0.f, 0.5f}, {52.f, 52.f}, {70.f, 0.f}),
+            engine::ImageShape::Hexagon, palette::Honey);
+    engine::Text* price = UiText(scene, "Price", b, Centered({0.5f, 0.5f}, {170.f, 80.f}, {50.f, 0.f}), "0", 44.f,
+                                 palette::White, true, engine::TextAlignment::Left);
+
+    auto* view = root->AddComponent<FlowerSettingsView>();
+    view->_tutorData = assets.TutorData;
+    view->_uiData = assets.UiData;
+    view->_coinData = assets.CoinData;
+    view->_lvl = lvl;
+    view->_name = name;
+    view->_priceUpgrade = price;
+    view->_model = body;
+    view->_speedTime = tuning.FlowerPanelSpeedTime;
+    view->_upgrade = upgrade;
+    view->_maxInfo = maxInfo;
+    view->_priceInfo = priceInfo;
+
+    // A close control beside the one button, so a player can look without buying.
+    engine::Button* close =
+        UiButton(scene, "Close", body, Centered({1.f, 1.f}, {64.f, 64.f}, {-40.f, -40.f}), palette::Panel, 32.f);
+    UiImage(scene, "Cross", &close->GetTransform(), Centered({0.5f, 0.5f}, {30.f, 30.f}), engine::ImageShape::Cross,
+            palette::White);
+    close->OnClick().AddPersistentListener(engine::Callback::Of<&FlowerSettingsView::Hide>(view));
+    return view;
+}
+
+PriceConnect* BuildPriceTag(engine::Scene& scene, engine::Transform* canvas, const PanelAssets& assets,
+                            const PanelTuning& tuning) {
+    engine::GameObject* root = ScreenPointRoot(scene, "PriceConnect", canvas);
+    engine::GameObject* model =
+        UiObject(scene, "Model", &root->GetTransform(), Centered({0.5f, 0.5f}, {200.f, 76.f}, {0.f, 110.f}));
+    engine::Transform* body = &model->GetTransform();
+    // Affordable: a leaf pill with a coin. Not affordable: a rust pill with a lock.
+    engine::ProceduralImage* truePrice = UiPanel(scene, "TruePrice", body, Fill(), palette::Leaf, 38.f);
+    truePrice->SetRaycastTarget(false);
+    UiImage(scene, "Coin", &truePrice->GetTransform(), Centered({0.f, 0.5f}, {46.f, 46.f}, {40.f, 0.f}),
+            engine::ImageShape::Coin, palette::Honey);
+    engine::ProceduralImage* falsePrice = UiPanel(scene, "FalsePrice", body, Fill(), palette::Rust, 38.f);
+    falsePrice->SetRaycastTarget(false);
+    UiImage(scene, "Lock", &falsePrice->GetTransform(), Centered({0.f, 0.5f}, {42.f, 42.f}, {40.f, 0.f}),
+            engine::ImageShape::LockClosed, palette::White);
+    engine::Text* price = UiText(scene, "Price", body, Centered({0.5f, 0.5f}, {120.f, 64.f}, {26.f, 0.f}), "", 40.f,
+                                 palette::White, true, engine::TextAlignment::Left);
+
+    auto* tag = root->AddComponent<PriceConnect>();
+    tag->_coinData = assets.CoinData;
+    tag->_uiData = assets.UiData;
+    tag->_price = price;
+    tag->_truePrice = &truePrice->GetGameObject();
+    tag->_falsePrice = &falsePrice->GetGameObject();
+    tag->_model = body;
+    tag->_speedTime = tuning.PriceTagSpeedTime;
+    return tag;
+}
+
+ExitUI* BuildExitPrompt(engine::Scene& scene, engine::Transform* canvas) {
+    engine::GameObject* root = UiObject(scene, "ExitUI", canvas, Fill());
+    engine::GameObject* main = UiObject(scene, "Main", &root->GetTransform(), Fill());
+    // The shade catches every touch while the prompt is open.
+    UiPanel(scene, "Shade", &main->GetTransform(), Fill(), Color{0.f, 0.f, 0.f, 0.5f}, 0.f);
+    engine::ProceduralImage* box = UiPanel(scene, "Box", &main->GetTransform(), Centered({0.5f, 0.5f}, {540.f, 380.f}),
+                                           palette::Cream, 40.f);
+    engine::Transform* boxT = &box->GetTransform();
+    UiText(scene, "Title", boxT, Centered({0.5f, 1.f}, {480.f, 80.f}, {0.f, -70.f}), "Leave Hexhive?", 52.f,
+           palette::Ink, true);
+    UiText(scene, "Note", boxT, Centered({0.5f, 1.f}, {480.f, 60.f}, {0.f, -140.f}), "Your hive is saved.", 34.f,
+           palette::Ink);
+    engine::Button* cont =
+        UiButton(scene, "Continue", boxT, Centered({0.5f, 0.f}, {230.f, 100.f}, {-127.f, 85.f}), palette::Leaf, 32.f);
+    UiText(scene, "Label", &cont->GetTransform(), Centered({0.5f, 0.5f}, {220.f, 80.f}), "Continue", 40.f,
+           palette::White, true);
+    engine::Button* exit =
+        UiButton(scene, "Exit", boxT, Centered({0.5f, 0.f}, {230.f, 100.f}, {127.f, 85.f}), palette::Rust, 32.f);
+    UiText(scene, "Label", &exit->GetTransform(), Centered({0.5f, 0.5f}, {220.f, 80.f}), "Exit", 40.f,
+           palette::White, true);
+
+    auto* prompt = root->AddComponent<ExitUI>();
+    prompt->_main = main;
+    cont->OnClick().AddPersistentListener(engine::Callback::Of<&ExitUI::Continue>(prompt));
+    exit->OnClick().AddPersistentListener(engine::Callback::Of<&ExitUI::Exit>(prompt));
+    return prompt;
+}
+
+}  // namespace content
