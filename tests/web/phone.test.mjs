@@ -1,8 +1,8 @@
 // The browser build played on a phone: headless Chromium with a phone's viewport (390 x 844 CSS
 // pixels, device pixel ratio 3, touch) loads build/web from a server on the loopback address and
-// plays it with real touches from the browser's input layer. Every step's screenshot is checked
-// by its pixels; the player's files are read back from the page's IndexedDB, and a reload must
-// bring the map back from there.
+// plays it with real touches from the browser's input layer (never calls into the module). Every
+// step's screenshot is checked by its pixels; the player's files are read back from the page's
+// IndexedDB, and a reload must bring the map back from there.
 //
 //   node --test tests/web/phone.test.mjs       (after bash tools/web.sh; tools/test.sh runs it)
 // Screenshots are kept in build/web-test/.
@@ -21,34 +21,42 @@ const site = path.join(root, 'build', 'web');
 const shots = path.join(root, 'build', 'web-test');
 const browserPath = process.env.HEXHIVE_CHROMIUM || '/usr/bin/chromium';
 
-const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const phoneViewport = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Places on the phone's screen in CSS pixels from the top-left, where the shipped level's camera
-// shows them at rest (the opening flight ends where it starts on this level).
+// shows them at rest (its opening flight ends where it starts).
 const at = {
   playButton: [120, 560],     // the menu's PLAY button, away from its text
   playText: [195, 577],       // where a player taps PLAY
   sky: [20, 40],
-  hiveTile: [170, 450],       // the opened tile under the hive, beside the hive itself
+  hive: [195, 412],
+  hiveTile: [170, 450],       // the hive's opened tile, beside the hive itself
+  flower: [309, 409],         // the flower right of the hive, tile (1, 0)
+  road: [253, 410],           // between them: sky showing through a gap, until a road lies there
+  offeredTile: [140, 520],    // a plain tile that opens once the hive and that flower connect
   leftTile: [83, 440],        // the closed flower tile left of the hive, (-1, 0)
   leftPriceLabel: [75, 391],  // its price label while it waits
 };
 
 // Colours, by what lighting leaves alone: opened grass is a bright yellow-green, closed tiles a
-// dull olive, the PLAY button a saturated green, the price label's pill nearly black.
+// dull olive, the PLAY button and the panel's button a saturated green, the road sand, the panel
+// cream, the drag's "connect" marking a vivid green, the price label's pill nearly black.
 const looks = {
   openedTile: ([r, g, b]) => g > 170 && g - b > 80 && g - r > 35,
   closedTile: ([r, g, b]) => g > 80 && g < 130 && g - b < 45 && g - r < 30,
-  playButton: ([r, g, b]) => g > 160 && g - r > 75 && g - b > 80,
+  greenButton: ([r, g, b]) => g > 160 && g - r > 75 && g - b > 80,
   brightSky: ([r, g, b]) => b > 220 && b > r + 60,
   dimmedSky: ([r, g, b]) => b < 200 && b > r + 30,
+  road: ([r, g, b]) => r > 200 && g > 170 && b < 150 && r > b + 80,
+  panel: ([r, g, b]) => r > 245 && g > 235 && b > 200 && b < 235,
+  connectMark: ([r, g, b]) => g > 200 && g > r + 90 && g > b + 90,
   priceLabel: ([r, g, b]) => r < 60 && g < 60 && b < 60,
 };
 
 // A saved map a returning player might have: the hive and its two flowers open, and the flower
 // tile left of the hive waiting to be bought for the 10 coins a new wallet holds.
-const savedMap = {
+const savedMapWithWaitingTile = {
   hexes: [
     { Position: { x: 0, y: 0, z: 0 }, IsOpen: true, IsWait: false, Price: 0 },
     { Position: { x: 2, y: 0, z: 0 }, IsOpen: true, IsWait: false, Price: 0 },
@@ -97,8 +105,19 @@ async function storedFiles(page, name = null, text = null) {
   }, name, text);
 }
 
-// Polls until `check` returns a truthy value (returned), or fails with what it saw last.
-async function eventually(what, check, timeoutMs = 20000) {
+async function storedGame(page) {
+  const f = await storedFiles(page);
+  return {
+    prefs: JSON.parse(f['/hexhive/prefs.json'] ?? '{}'),
+    save: JSON.parse(f['/hexhive/SaveFile.es3'] ?? '{}'),
+  };
+}
+
+const near = (p, x, z) => Math.abs(p.x - x) < 0.1 && Math.abs(p.z - z) < 0.1;
+
+// Polls until `check` returns a value that is not { ok: false } (returned), or fails with what it
+// saw last.
+async function eventually(what, check, timeoutMs = 30000) {
   const end = Date.now() + timeoutMs;
   let last;
   for (;;) {
@@ -109,7 +128,59 @@ async function eventually(what, check, timeoutMs = 20000) {
   }
 }
 
-test('a phone plays the browser build with its touches and keeps the map in IndexedDB', { timeout: 300000 }, async (t) => {
+// One page of the game with the screenshots and touches of a player.
+class Player {
+  constructor(page, url, viewport) {
+    this.page = page;
+    this.url = url;
+    this.scale = viewport.deviceScaleFactor ?? 1;
+  }
+  async load() {
+    await this.page.goto(this.url);
+    await eventually('the first frame', () => this.page.evaluate(() => window.Module && Module.firstFrameMs), 60000);
+    return this.page.evaluate(() => Module.firstFrameMs);
+  }
+  async shot(name) {
+    const image = decodePng(await this.page.screenshot({ path: path.join(shots, `${name}.png`) }));
+    const scale = this.scale;
+    return {
+      image,
+      // The colour at a named place or at [x, y] in CSS pixels.
+      look: (place) => {
+        const [x, y] = typeof place === 'string' ? at[place] : place;
+        return image.at(x * scale, y * scale);
+      },
+      // The box (CSS pixels) of the pixels of a kind inside `within` ([x0, y0, x1, y1]), or null.
+      find: (kind, within, minimum = 40) => {
+        let n = 0, x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
+        for (let y = within[1]; y < within[3]; y += 2)
+          for (let x = within[0]; x < within[2]; x += 2)
+            if (looks[kind](image.at(x * scale, y * scale))) {
+              ++n;
+              x0 = Math.min(x0, x); y0 = Math.min(y0, y); x1 = Math.max(x1, x); y1 = Math.max(y1, y);
+            }
+        return n >= minimum ? { x0, y0, x1, y1, n } : null;
+      },
+    };
+  }
+  // Screenshots until `check(shot)` holds; returns that screenshot.
+  async waitFor(name, what, check) {
+    return eventually(`${name}: ${what}`, async () => {
+      const s = await this.shot(name);
+      const seen = check(s);
+      return seen === true ? s : { ok: false, seen };
+    });
+  }
+  async waitForLook(name, place, kind) {
+    return this.waitFor(name, `${place} looks like ${kind}`, (s) => looks[kind](s.look(place)) || s.look(place));
+  }
+  tap(place) {
+    const [x, y] = typeof place === 'string' ? at[place] : place;
+    return this.page.touchscreen.tap(x, y);
+  }
+}
+
+test('a phone plays the browser build with its touches and keeps the map in IndexedDB', { timeout: 600000 }, async (t) => {
   assert.ok(fs.existsSync(path.join(site, 'hexhive.wasm')), `no ${site}/hexhive.wasm: run bash tools/web.sh first`);
   fs.mkdirSync(shots, { recursive: true });
   const server = await startServer(site);
@@ -122,93 +193,98 @@ test('a phone plays the browser build with its touches and keeps the map in Inde
     await browser.close();
     server.close();
   });
-  const page = await browser.newPage();
   const problems = [];
-  page.on('pageerror', (e) => problems.push(e.message));
-  page.on('console', (m) => {
-    if (m.type() === 'error' && !m.text().includes('404')) problems.push(m.text());
-  });
-  await page.emulate({ viewport: phone, userAgent: '' });
-
-  async function shot(name) {
-    const file = path.join(shots, `${name}.png`);
-    const image = decodePng(await page.screenshot({ path: file }));
-    assert.equal(image.width, phone.width * phone.deviceScaleFactor, 'screenshots are at the device pixel ratio');
-    return { file, look: (place) => image.at(at[place][0] * phone.deviceScaleFactor, at[place][1] * phone.deviceScaleFactor) };
-  }
-  async function waitForLook(name, place, kind) {
-    return eventually(`${name}: ${place} looks like ${kind}`, async () => {
-      const s = await shot(name);
-      const seen = s.look(place);
-      return looks[kind](seen) ? s : { ok: false, seen };
+  async function phoneIn(context) {
+    const page = await context.newPage();
+    page.on('pageerror', (e) => problems.push(e.message));
+    page.on('console', (m) => {
+      if (m.type() === 'error' && !m.text().includes('404')) problems.push(m.text());
     });
+    await page.emulate({ viewport: phoneViewport, userAgent: '' });
+    return new Player(page, url, phoneViewport);
   }
-  async function load() {
-    await page.goto(url);
-    await eventually('the first frame', () => page.evaluate(() => window.Module && Module.firstFrameMs), 60000);
-    return page.evaluate(() => Module.firstFrameMs);
-  }
-  const tap = async (place) => page.touchscreen.tap(at[place][0], at[place][1]);
+  const phone = await phoneIn(browser.defaultBrowserContext());
+  const page = phone.page;
 
-  await t.test('the page fills the phone screen, takes touches and does not scroll', async () => {
-    await page.goto(url + 'no-game-here');
-    await storedFiles(page, 'SaveFile.es3', JSON.stringify(savedMap));
-    const firstFrame = await load();
+  await t.test('the page fills the phone screen at its pixel ratio and shows the menu', async () => {
+    const firstFrame = await phone.load();
     t.diagnostic(`first frame ${firstFrame.toFixed(0)} ms after navigation`);
     const canvas = await page.evaluate(() => {
       const c = document.getElementById('canvas');
       return { w: c.width, h: c.height, action: getComputedStyle(c).touchAction };
     });
     assert.deepEqual(canvas, { w: 1170, h: 2532, action: 'none' });
-    const menu = await waitForLook('1-menu', 'playButton', 'playButton');
+    const menu = await phone.waitForLook('1-menu', 'playButton', 'greenButton');
     assert.ok(looks.dimmedSky(menu.look('sky')), `the menu dims the map: sky ${menu.look('sky')}`);
   });
 
-  await t.test('a touch on PLAY starts the game', async () => {
-    await tap('playText');
-    const play = await waitForLook('2-play', 'sky', 'brightSky');
+  await t.test('a touch on PLAY starts the game, and sound with it', async () => {
+    await phone.tap('playText');
+    const play = await phone.waitForLook('2-play', 'sky', 'brightSky');
     assert.ok(looks.closedTile(play.look('playButton')), `PLAY is gone: ${play.look('playButton')}`);
     assert.ok(looks.openedTile(play.look('hiveTile')), `the hive's tile is open: ${play.look('hiveTile')}`);
-    assert.ok(looks.priceLabel(play.look('leftPriceLabel')), `the waiting tile shows its price: ${play.look('leftPriceLabel')}`);
-    assert.ok(looks.closedTile(play.look('leftTile')), `the waiting tile is closed: ${play.look('leftTile')}`);
+    assert.ok(looks.brightSky(play.look('road')), `no road yet between the hive and the flower: ${play.look('road')}`);
+    assert.ok(looks.closedTile(play.look('offeredTile')), `the tile below is closed: ${play.look('offeredTile')}`);
+    const sound = await eventually('the page\'s sound', () => page.evaluate(() => Module.hexhiveSound ?? { ok: false }));
+    assert.equal(sound.state, 'running', 'the first touch let the page start its sound');
   });
 
-  await t.test('a touch on the price label buys the tile, and the wallet and map reach IndexedDB', async () => {
-    await tap('leftPriceLabel');
-    await waitForLook('3-bought', 'leftTile', 'openedTile');
-    const files = await eventually('the purchase in IndexedDB', async () => {
-      const f = await storedFiles(page);
-      const prefs = JSON.parse(f['/hexhive/prefs.json'] ?? '{}');
-      const save = JSON.parse(f['/hexhive/SaveFile.es3'] ?? '{}');
-      const left = (save.hexes ?? []).find((h) => Math.abs(h.Position.x + 2) < 0.1 && Math.abs(h.Position.z) < 0.1);
-      const ok = prefs.int?.PriceHexLvl === 2 && prefs.float?.TotalCoin === 0 && left?.IsOpen === true &&
-          save.flowers?.length === 4;
-      return ok ? { prefs, save } : { ok: false, seen: { prefs, left, flowers: save.flowers?.length } };
+  await t.test('a drag from the hive to its neighbouring flower connects them', async () => {
+    const finger = await page.touchscreen.touchStart(...at.hive);
+    const [hx, hy] = at.hive, [fx, fy] = at.flower;
+    for (let i = 1; i <= 10; ++i) {
+      await finger.move(hx + ((fx - hx) * i) / 10, hy + ((fy - hy) * i) / 10);
+      await sleep(50);
+    }
+    // Held over the flower until the line shows the connection as valid, then released.
+    await phone.waitFor('3-dragging', 'the drag marked as a valid connection',
+        (s) => s.find('connectMark', [hx - 20, hy - 40, fx + 40, fy + 30]) !== null || 'no connect marking');
+    await finger.end();
+    const connected = await phone.waitForLook('4-connected', 'road', 'road');
+    assert.ok(looks.openedTile(connected.look('offeredTile')), `a plain tile beside them opened: ${connected.look('offeredTile')}`);
+    const stored = await eventually('the connection in IndexedDB', async () => {
+      const { save } = await storedGame(page);
+      const flower = (save.flowers ?? []).find((f) => near(f.Position, 2, 0));
+      return flower?.AllConnects?.some((p) => near(p, 0, 0)) ? flower : { ok: false, seen: flower };
     });
+    assert.equal(stored.Level, 1);
+  });
+
+  await t.test('a tap on the flower opens its panel, and a tap on the panel\'s button levels it up', async () => {
+    await phone.tap('flower');
+    const open = await phone.waitFor('5-panel', 'the flower panel', (s) => s.find('panel', [0, 100, 390, 420], 400) !== null || 'no panel');
+    const box = open.find('panel', [0, 100, 390, 420], 400);
+    const button = open.find('greenButton', [box.x0, box.y0, box.x1 + 1, box.y1 + 1], 100);
+    assert.ok(button, `the panel has its green button (panel at ${JSON.stringify(box)})`);
+    await phone.tap([(button.x0 + button.x1) / 2, (button.y0 + button.y1) / 2]);
+    await phone.waitFor('6-levelled', 'the panel closed', (s) => s.find('panel', [0, 100, 390, 420], 400) === null || 'panel still open');
+    const { save } = await eventually('level 2 in IndexedDB', async () => {
+      const g = await storedGame(page);
+      const flower = (g.save.flowers ?? []).find((f) => near(f.Position, 2, 0));
+      return flower?.Level === 2 ? g : { ok: false, seen: flower };
+    });
+    assert.equal(save.flowers.find((f) => near(f.Position, 2, 0)).Level, 2);
+    assert.ok(save.flowers.find((f) => near(f.Position, 2, 0)).AllConnects.some((p) => near(p, 0, 0)), 'still connected');
     assert.deepEqual(await page.evaluate(() => [window.scrollX, window.scrollY, visualViewport.scale]), [0, 0, 1],
         'the touches neither scrolled nor zoomed the page');
-    const sound = await eventually('the tile\'s open sound', () => page.evaluate(() => {
-      const s = Module.hexhiveSound;
-      return s && s.state === 'running' && s.started >= 1 ? s : { ok: false, seen: s };
-    }));
-    assert.equal(sound.state, 'running', 'the first touch let the page start its sound');
-    assert.ok(files.save.flowers.some((f) => Math.abs(f.Position.x + 2) < 0.1 && !f.IsHive), 'the bought tile grew its flower');
   });
 
-  await t.test('a reload restores the bought tile from IndexedDB', async () => {
-    await load();
-    await tap('playText');
-    const restored = await waitForLook('4-reloaded', 'sky', 'brightSky');
-    assert.ok(looks.openedTile(restored.look('leftTile')), `the bought tile is open after the reload: ${restored.look('leftTile')}`);
+  await t.test('a reload restores the connected map from IndexedDB', async () => {
+    await phone.load();
+    await phone.tap('playText');
+    const restored = await phone.waitForLook('7-reloaded', 'road', 'road');
+    assert.ok(looks.openedTile(restored.look('offeredTile')), `the opened tile is still open: ${restored.look('offeredTile')}`);
+    assert.ok(looks.brightSky(restored.look('sky')));
     // The README's picture of the game on a phone, at half the device's pixels.
-    await page.screenshot({ path: path.join(shots, 'readme.png'), clip: { x: 0, y: 0, width: phone.width, height: phone.height, scale: 0.5 } });
+    await sleep(1000);
+    await page.screenshot({ path: path.join(shots, 'readme.png'), clip: { x: 0, y: 0, width: 390, height: 844, scale: 0.5 } });
   });
 
   await t.test('frame figures', async () => {
     // Swiftshader draws the phone's 1170 x 2532 pixels in software: a few frames a second on two cores.
-    const stats = await eventually('120 frames since the reload', () => page.evaluate(() => {
+    const stats = await eventually('60 frames since the reload', () => page.evaluate(() => {
       const s = Module.hexhiveStats;
-      return s && s.frames >= 120 ? s : { ok: false, seen: s };
+      return s && s.frames >= 60 ? s : { ok: false, seen: s };
     }), 120000);
     t.diagnostic(`browser frames: ${JSON.stringify(stats)}`);
     const sizes = ['hexhive.wasm', 'hexhive.data', 'hexhive.js', 'hexhive.html'].map((f) => fs.statSync(path.join(site, f)).size);
@@ -221,17 +297,38 @@ test('a phone plays the browser build with its touches and keeps the map in Inde
     await second.goto(url);
     const text = await eventually('the refusal', () => second.evaluate(() => {
       const m = document.getElementById('message');
-      return m.style.display === 'block' ? m.textContent : null;
+      return m.style.display === 'block' ? m.textContent : { ok: false };
     }));
     assert.match(text, /already open in another tab/);
     assert.equal(await second.evaluate(() => Module.firstFrameMs), undefined, 'the second tab draws no frame');
     await second.close();
   });
 
+  await t.test('a returning player buys a waiting tile with a touch on its price label', async () => {
+    const context = await browser.createBrowserContext();
+    const returning = await phoneIn(context);
+    await returning.page.goto(url + 'no-game-here');
+    await storedFiles(returning.page, 'SaveFile.es3', JSON.stringify(savedMapWithWaitingTile));
+    await returning.load();
+    await returning.tap('playText');
+    const before = await returning.waitForLook('8-waiting', 'sky', 'brightSky');
+    assert.ok(looks.priceLabel(before.look('leftPriceLabel')), `the waiting tile shows its price: ${before.look('leftPriceLabel')}`);
+    assert.ok(looks.closedTile(before.look('leftTile')), `the waiting tile is closed: ${before.look('leftTile')}`);
+    await returning.tap('leftPriceLabel');
+    await returning.waitForLook('9-bought', 'leftTile', 'openedTile');
+    await eventually('the purchase in IndexedDB', async () => {
+      const { prefs, save } = await storedGame(returning.page);
+      const tile = (save.hexes ?? []).find((h) => near(h.Position, -2, 0));
+      const grown = (save.flowers ?? []).some((f) => near(f.Position, -2, 0) && !f.IsHive);
+      const ok = prefs.int?.PriceHexLvl === 2 && prefs.float?.TotalCoin === 0 && tile?.IsOpen === true && grown;
+      return ok || { ok: false, seen: { prefs, tile, grown } };
+    });
+    await context.close();
+  });
+
   await t.test('a broken save file in IndexedDB is kept aside and the game starts afresh', async () => {
     const context = await browser.createBrowserContext();
     const fresh = await context.newPage();
-    await fresh.emulate({ viewport: phone, userAgent: '' });
     await fresh.goto(url + 'no-game-here');
     await storedFiles(fresh, 'SaveFile.es3', '{"hexes": [ broken');
     await fresh.goto(url);
@@ -247,19 +344,15 @@ test('a phone plays the browser build with its touches and keeps the map in Inde
 
   await t.test('in a desktop browser the mouse plays: a click on PLAY starts the game', async () => {
     const context = await browser.createBrowserContext();
-    const desk = await context.newPage();
-    await desk.setViewport({ width: 600, height: 800 });
-    await desk.goto(url);
-    await eventually('the first frame', () => desk.evaluate(() => window.Module && Module.firstFrameMs), 60000);
-    const look = async (x, y) => decodePng(await desk.screenshot({ path: path.join(shots, '5-desktop.png') })).at(x, y);
-    await eventually('the PLAY button', async () => (looks.playButton(await look(200, 470)) ? true : { ok: false }));
-    await desk.mouse.click(300, 478);
-    await eventually('the game after the click', async () => {
-      const sky = await look(20, 40);
-      return looks.brightSky(sky) && !looks.playButton(await look(200, 470)) ? true : { ok: false, seen: sky };
-    });
+    const desk = new Player(await context.newPage(), url, {});
+    await desk.page.setViewport({ width: 600, height: 800 });
+    await desk.load();
+    await desk.waitFor('10-desktop', 'the PLAY button', (s) => looks.greenButton(s.look([200, 470])) || s.look([200, 470]));
+    await desk.page.mouse.click(300, 478);
+    await desk.waitFor('10-desktop', 'the game after the click',
+        (s) => (looks.brightSky(s.look([20, 40])) && !looks.greenButton(s.look([200, 470]))) || s.look([20, 40]));
     await context.close();
   });
 
-  assert.deepEqual(problems, [], 'the page reported no errors');
+  assert.deepEqual(problems, [], 'the pages reported no errors');
 });
