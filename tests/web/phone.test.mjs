@@ -51,6 +51,7 @@ const looks = {
   road: ([r, g, b]) => r > 200 && g > 170 && b < 150 && r > b + 80,
   panel: ([r, g, b]) => r > 245 && g > 235 && b > 200 && b < 235,
   connectMark: ([r, g, b]) => g > 200 && g > r + 90 && g > b + 90,
+  hive: ([r, g, b]) => r > 220 && g > 170 && b < 80,
   priceLabel: ([r, g, b]) => r < 60 && g < 60 && b < 60,
 };
 
@@ -267,6 +268,26 @@ test('a phone plays the browser build with its touches and keeps the map in Inde
     assert.ok(save.flowers.find((f) => near(f.Position, 2, 0)).AllConnects.some((p) => near(p, 0, 0)), 'still connected');
     assert.deepEqual(await page.evaluate(() => [window.scrollX, window.scrollY, visualViewport.scale]), [0, 0, 1],
         'the touches neither scrolled nor zoomed the page');
+  });
+
+  await t.test('two fingers spread on the map zoom the camera in', async () => {
+    const hiveArea = [0, 200, 390, 700];
+    const before = (await phone.shot('6-before-pinch')).find('hive', hiveArea, 1);
+    assert.ok(before, 'the hive is in view');
+    const left = await page.touchscreen.touchStart(130, 640);
+    const right = await page.touchscreen.touchStart(260, 640);
+    for (let i = 1; i <= 8; ++i) {
+      await left.move(130 - 10 * i, 640);
+      await right.move(260 + 10 * i, 640);
+      await sleep(60);
+    }
+    await sleep(300);
+    await right.end();
+    await left.end();
+    await phone.waitFor('6-pinched', 'a bigger hive', (s) => {
+      const after = s.find('hive', hiveArea, 1);
+      return (after && after.n > before.n * 1.2) || { before: before.n, after: after?.n };
+    });
   });
 
   await t.test('a reload restores the connected map from IndexedDB', async () => {
