@@ -226,6 +226,9 @@ test('a phone plays the browser build with its touches and keeps the map in Inde
     assert.ok(looks.openedTile(play.look('hiveTile')), `the hive's tile is open: ${play.look('hiveTile')}`);
     assert.ok(looks.brightSky(play.look('road')), `no road yet between the hive and the flower: ${play.look('road')}`);
     assert.ok(looks.closedTile(play.look('offeredTile')), `the tile below is closed: ${play.look('offeredTile')}`);
+    const analytics = await eventually('the analytics report in IndexedDB', async () =>
+      (await storedFiles(page))['/hexhive/analytics.jsonl'] ?? { ok: false });
+    assert.match(analytics, /"event":"gameplay_started"/);
     const sound = await eventually('the page\'s sound', () => page.evaluate(() => Module.hexhiveSound ?? { ok: false }));
     assert.equal(sound.state, 'running', 'the first touch let the page start its sound');
   });
