@@ -75,6 +75,7 @@ void Autoplay::Step() {
     }
     if (now >= _nextMove && _hands.IsDone()) {
         _nextMove = now + kMoveGap;
+        _hands.ForgetPlayed();
         // First the menu's start button, as a player would.
         engine::Button* start = _game.Parts().StartButton;
         if (start && start->IsActiveAndEnabled())
@@ -154,7 +155,8 @@ bool Autoplay::TryBuyTile() {
 }
 
 bool Autoplay::TryConnect() {
-    std::vector<Flowers::Flower*> nodes;
+    std::vector<Flowers::Flower*>& nodes = _nodes;
+    nodes.clear();
     for (engine::GameObject* go : _game.Assets().PoolObject.GetAllFlowers())
         if (go->IsActiveInHierarchy())
             if (auto* f = go->GetComponent<Flowers::Flower>()) nodes.push_back(f);

@@ -64,6 +64,7 @@ private:
     engine::Vector3 _lastPanCamera{0.f};
     bool _zoomedForGoal = false;
     std::vector<engine::Vector3> _unreachable;
+    std::vector<Flowers::Flower*> _nodes;  // kept between moves, so a move allocates nothing
     int _connections = 0;
     int _tilesBought = 0;
     int _levelUps = 0;

@@ -208,6 +208,7 @@ int RunGame(const AppOptions& options) {
         }
         // The player's quit: quit hooks, pending writes, stores flushed.
         engine.Quit();
+        for (const std::string& problem : script.GetProblems()) std::fprintf(stderr, "hexhive: %s\n", problem.c_str());
 
         if (windowed && !options.Screenshot.empty() && !window.Screenshot(options.Screenshot, &error)) {
             std::fprintf(stderr, "hexhive: %s\n", error.c_str());

@@ -30,7 +30,7 @@ InputRig BuildInputRig(engine::Scene& scene, const InputAssets& assets, const In
     auto* renderer = line->AddComponent<engine::LineRenderer>();
     renderer->SetWorldSpace(true);
     renderer->SetWidth(tuning.LineWidth);
-    renderer->SetTextureRepeatLength(0.6f);
+    renderer->SetTextureRepeatLength(0.8f);
     rig.Line = line->AddComponent<DrawingLine>();
     rig.Line->_lineRenderer = renderer;
     rig.Line->_lineMat = assets.LineMaterial;

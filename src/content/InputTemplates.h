@@ -27,7 +27,7 @@ struct InputTuning {
     engine::Color LineError{0.9f, 0.2f, 0.15f, 1.f};
     engine::Color LineConnect{0.45f, 1.f, 0.4f, 1.f};
     float LineScrollSpeed = -1.5f;
-    float LineWidth = 0.35f;
+    float LineWidth = 0.55f;
     engine::Vector3 SizeBoxCast{0.45f, 1.2f, 0.45f};
     float Smooth = 0.1f;
     float SpeedZoomAndroid = 0.02f;

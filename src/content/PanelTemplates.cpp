@@ -49,8 +49,8 @@ FlowerSettingsView* BuildFlowerPanel(engine::Scene& scene, engine::Transform* ca
         UiButton(scene, "Upgrade", body, Centered({0.5f, 0.f}, {310.f, 96.f}, {0.f, 66.f}), palette::Leaf, 32.f);
     engine::Transform* b = &upgrade->GetTransform();
     engine::GameObject* priceInfo = UiObject(scene, "PriceInfo", b, Fill());
-    UiImage(scene, "Up", &priceInfo->GetTransform(), Centered({0.f, 0.5f}, {40.f, 40.f}, {44.f, 0.f}),
-            engine::ImageShape::Arrow, palette::White);
+    UiText(scene, "Up", &priceInfo->GetTransform(), Centered({0.f, 0.5f}, {60.f, 60.f}, {46.f, 0.f}), "+1", 36.f,
+           palette::White, true);
     UiImage(scene, "Coin", &priceInfo->GetTransform(), Centered({0.f, 0.5f}, {48.f, 48.f}, {100.f, 0.f}),
             engine::ImageShape::Coin, palette::Honey);
     engine::GameObject* maxInfo = UiObject(scene, "MaxInfo", b, Fill());

@@ -409,6 +409,13 @@ void InputScript::SetScreenHeight(float height) {
 bool InputScript::IsDone() const {
     return _next >= _steps.size();
 }
+void InputScript::ForgetPlayed() {
+    if (!IsDone()) return;
+    _entries.clear();
+    _steps.clear();
+    _gestures.clear();
+    _next = 0;
+}
 const std::vector<std::string>& InputScript::GetProblems() const {
     return _problems;
 }

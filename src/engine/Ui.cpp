@@ -305,6 +305,10 @@ void Canvas::CollectDrawItems(std::vector<UiDrawItem>& out) const {
         UiDrawItem item;
         item.Source = g;
         item.Corners = rect->GetWorldCorners();
+        // A screen-space canvas lies flat over the screen: the depth an element may carry (a
+        // world-to-screen point's distance, say) does not push it out of view.
+        if (_renderMode == CanvasRenderMode::ScreenSpace)
+            for (Vector3& corner : item.Corners) corner.z = 0.f;
         item.Size = rect->GetLocalRect().Size();
         item.DrawColor = g->GetDrawColor();
         g->Describe(item);

@@ -15,6 +15,9 @@ void DrawingLine::Init(const engine::Vector3& firstPoint) {
     _lineRenderer->SetPosition(1, firstPoint);
     _targetPosY = firstPoint.y;
     _typeLineView = TypeLineView::Default;
+    // A line enabled during a frame gets its first steps in the next one; its first frame on
+    // screen must not show the last drag's tint.
+    _currentMat->SetColor(_default);
     SetEnabled(true);
 }
 

@@ -37,7 +37,7 @@ TEST(GameScene, TheFreshMeadowShowsTheHiveAndTheTwoFlowersBesideIt) {
     Flowers::Flower* hive = NodeAt(game, {0, 0});
     ASSERT_NE(hive, nullptr);
     EXPECT_TRUE(hive->IsHive());
-    for (content::AxialCoord c : game.Game().GetLevel().TutorFlowers) {
+    for (content::AxialCoord c : {content::AxialCoord{1, 0}, content::AxialCoord{0, 1}}) {
         Flowers::Flower* f = NodeAt(game, c);
         ASSERT_NE(f, nullptr) << c.Q << "," << c.R;
         EXPECT_FALSE(f->IsHive());
@@ -51,7 +51,7 @@ TEST(GameScene, OneConnectionEarnsThePaidBeesTimesTheIncomeOverAMinute) {
     harness::GameHarness game;
     game.Seconds(2);  // the opened tiles have risen and their nodes have grown
     Flowers::Flower* a = NodeAt(game, {0, 0});
-    Flowers::Flower* b = NodeAt(game, game.Game().GetLevel().TutorFlowers[0]);
+    Flowers::Flower* b = NodeAt(game, {1, 0});
     ASSERT_TRUE(a && b);
     Coins::CoinData& coins = game.Assets().CoinData;
     auto* prices = b->GetGameObject().GetComponent<Flowers::FlowerPrices>();

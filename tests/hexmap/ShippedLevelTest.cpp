@@ -33,7 +33,7 @@ bool Adjacent(AxialCoord a, AxialCoord b) {
     return false;
 }
 
-TEST(ShippedLevelTest, TheMeadowOpensWithTheHiveInTheMiddleAndItsTwoTutorialFlowersBesideIt) {
+TEST(ShippedLevelTest, TheMeadowOpensWithTheHiveInTheMiddleAndItsTutorialPairIsTheHiveAndAFlowerBesideIt) {
     const LevelFile level = LoadMeadow();
     EXPECT_GE(level.Tiles.size(), 60u);
     EXPECT_LE(level.Tiles.size(), 90u);
@@ -42,14 +42,14 @@ TEST(ShippedLevelTest, TheMeadowOpensWithTheHiveInTheMiddleAndItsTwoTutorialFlow
     EXPECT_EQ(hive->Type, HexType::Hive);
     EXPECT_TRUE(hive->Opened);
 
+    // The lesson's first drag must be a connection the rules accept: one end is the hive.
     ASSERT_TRUE(level.IsTutor);
-    for (AxialCoord flower : level.TutorFlowers) {
-        const content::LevelTile* tile = level.FindTile(flower);
-        ASSERT_NE(tile, nullptr);
-        EXPECT_EQ(tile->Type, HexType::Flower);
-        EXPECT_TRUE(tile->Opened);
-        EXPECT_TRUE(Adjacent(flower, {0, 0}));
-    }
+    EXPECT_EQ(level.TutorFlowers[0], (AxialCoord{0, 0}));
+    const content::LevelTile* flower = level.FindTile(level.TutorFlowers[1]);
+    ASSERT_NE(flower, nullptr);
+    EXPECT_EQ(flower->Type, HexType::Flower);
+    EXPECT_TRUE(flower->Opened);
+    EXPECT_TRUE(Adjacent(level.TutorFlowers[1], {0, 0}));
     int opened = 0, hives = 0, flowers = 0, plain = 0;
     for (const content::LevelTile& tile : level.Tiles) {
         opened += tile.Opened ? 1 : 0;
