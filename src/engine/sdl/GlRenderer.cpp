@@ -744,10 +744,7 @@ void GlRenderer::Draw(const DrawList& list, int width, int height) {
     g.DrawUi(viewProjection);
     glDisable(GL_DEPTH_TEST);
     g.BuildUi(list.ScreenUi);
-    // A screen-space element's z (a panel placed at a node's screen point keeps its depth) must
-    // not clip it: the overlay is drawn without depth, at any z.
-    constexpr float anyDepth = 1.0e6f;
-    g.DrawUi(glm::ortho(0.f, static_cast<float>(width), 0.f, static_cast<float>(height), -anyDepth, anyDepth));
+    g.DrawUi(glm::ortho(0.f, static_cast<float>(width), 0.f, static_cast<float>(height), -1.f, 1.f));
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);
 
