@@ -366,7 +366,7 @@ test('a phone plays the browser build with its touches and keeps the map in Inde
     await context.close();
   });
 
-  await t.test('in a desktop browser the mouse plays: a click on PLAY starts the game', async () => {
+  await t.test('in a desktop browser the mouse and keys play: PLAY, then Escape and Exit quit the game', async () => {
     const context = await browser.createBrowserContext();
     const desk = new Player(await context.newPage(), url, {});
     await desk.page.setViewport({ width: 600, height: 800 });
@@ -375,6 +375,20 @@ test('a phone plays the browser build with its touches and keeps the map in Inde
     await desk.page.mouse.click(300, 478);
     await desk.waitFor('10-desktop', 'the game after the click',
         (s) => (looks.brightSky(s.look([20, 40])) && !looks.greenButton(s.look([200, 470]))) || s.look([20, 40]));
+    await desk.page.keyboard.press('Escape');
+    await desk.waitFor('11-exit-prompt', 'the exit prompt', (s) => looks.panel(s.look([150, 410])) || s.look([150, 410]));
+    await desk.page.mouse.click(390, 475);
+    const message = await eventually('the page after Exit', () => desk.page.evaluate(() => {
+      const m = document.getElementById('message');
+      return m.style.display === 'block' ? m.textContent : { ok: false };
+    }));
+    assert.match(message, /stopped/);
+    // Quitting wrote everything, and every write reached IndexedDB.
+    await eventually('every write kept', () => desk.page.evaluate(() => {
+      const s = Module.hexhiveStorage;
+      return s.writes > 0 && s.persisted === s.writes && !s.copying ? true : { ok: false, seen: [s.writes, s.persisted] };
+    }));
+    assert.ok(Array.isArray((await storedGame(desk.page)).save.hexes), 'the save file is in IndexedDB');
     await context.close();
   });
 
