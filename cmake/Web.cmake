@@ -69,9 +69,9 @@ set_target_properties(hexhive PROPERTIES
   SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY "${HEXHIVE_WEB_OUTPUT}"
   LINK_DEPENDS "${HEXHIVE_WEB_LIBRARY};${HEXHIVE_CONTENT_FILES}")
-# The page is our own (a full-page canvas, no scrolling), not emscripten's shell.
-add_custom_command(TARGET hexhive POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${HEXHIVE_WEB_PAGE}" "${HEXHIVE_WEB_OUTPUT}/hexhive.html")
+# The page is our own (a full-page canvas, no scrolling), not emscripten's shell; a change to it
+# is copied at the next build.
+configure_file("${HEXHIVE_WEB_PAGE}" "${HEXHIVE_WEB_OUTPUT}/hexhive.html" COPYONLY)
 target_link_options(hexhive PRIVATE
   -sENVIRONMENT=web
   -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2

@@ -321,7 +321,7 @@ test('a phone plays the browser build with its touches and keeps the map in Inde
     await second.goto(url);
     const text = await eventually('the refusal', () => second.evaluate(() => {
       const m = document.getElementById('message');
-      return m.style.display === 'block' ? m.textContent : { ok: false };
+      return m.style.display === 'flex' ? m.textContent : { ok: false };
     }));
     assert.match(text, /already open in another tab/);
     assert.equal(await second.evaluate(() => Module.firstFrameMs), undefined, 'the second tab draws no frame');
@@ -380,7 +380,7 @@ test('a phone plays the browser build with its touches and keeps the map in Inde
     await desk.page.mouse.click(390, 475);
     const message = await eventually('the page after Exit', () => desk.page.evaluate(() => {
       const m = document.getElementById('message');
-      return m.style.display === 'block' ? m.textContent : { ok: false };
+      return m.style.display === 'flex' ? m.textContent : { ok: false };
     }));
     assert.match(message, /stopped/);
     // Quitting wrote everything, and every write reached IndexedDB.
