@@ -366,12 +366,20 @@ test('a phone plays the browser build with its touches and keeps the map in Inde
     await context.close();
   });
 
-  await t.test('in a desktop browser the mouse and keys play: PLAY, then Escape and Exit quit the game', async () => {
+  await t.test('in a desktop browser the mouse and keys play, also after a lost WebGL context; Escape and Exit quit the game', async () => {
     const context = await browser.createBrowserContext();
     const desk = new Player(await context.newPage(), url, {});
     await desk.page.setViewport({ width: 600, height: 800 });
     await desk.load();
     await desk.waitFor('10-desktop', 'the PLAY button', (s) => looks.greenButton(s.look([200, 470])) || s.look([200, 470]));
+    // The browser takes the GPU away and gives it back, as a phone does to a page in the background.
+    await desk.page.evaluate(() => {
+      window.loseContext = document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context');
+      window.loseContext.loseContext();
+    });
+    await desk.waitFor('10-context-lost', 'an empty canvas', (s) => !looks.greenButton(s.look([200, 470])) || 'still drawn');
+    await desk.page.evaluate(() => window.loseContext.restoreContext());
+    await desk.waitFor('10-context-restored', 'the menu drawn again', (s) => looks.greenButton(s.look([200, 470])) || s.look([200, 470]));
     await desk.page.mouse.click(300, 478);
     await desk.waitFor('10-desktop', 'the game after the click',
         (s) => (looks.brightSky(s.look([20, 40])) && !looks.greenButton(s.look([200, 470]))) || s.look([20, 40]));

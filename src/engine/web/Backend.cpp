@@ -3,6 +3,7 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/eventloop.h>
 #include <emscripten/html5.h>
+#include <GLES3/gl3.h>
 
 #include <algorithm>
 #include <array>
@@ -132,6 +133,9 @@ struct Backend::Impl {
     double CssW = 0, CssH = 0;
     FingerIds Fingers;
     bool Running = false, Hidden = false, Stopped = false, HiddenLoop = false;
+    // A phone may take the GPU back from a page in the background; nothing is drawn until the
+    // browser restores the context and the renderer has made its objects anew.
+    bool ContextLost = false;
     double LastFrame = -1;
     long Frames = 0;
     FrameFigures Figures;
@@ -268,6 +272,30 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) 
 
 void OnPageHide(void* user) { static_cast<Backend::Impl*>(user)->Finish(); }
 
+EM_BOOL OnContextLost(int, const void*, void* user) {
+    static_cast<Backend::Impl*>(user)->ContextLost = true;
+    // Handled: the browser may then restore the context.
+    return EM_TRUE;
+}
+
+EM_BOOL OnContextRestored(int, const void*, void* user) {
+    auto& b = *static_cast<Backend::Impl*>(user);
+    emscripten_webgl_make_context_current(b.Gl);
+    // The old objects died with the context; their names are let go and everything made again.
+    b.Renderer.Shutdown();
+    // Letting go of those names raised errors of their own; the renderer's set-up checks for none.
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    std::string error, warning;
+    if (!b.Renderer.Init(b.Options.FontFolder, b.Options.Samples, &error, &warning)) {
+        std::fprintf(stderr, "hexhive: cannot set up WebGL 2 again: %s\n", error.c_str());
+        hexhive_page_event("error", ("the restored WebGL 2 context cannot be used: " + error).c_str());
+        return EM_TRUE;
+    }
+    b.ContextLost = false;
+    return EM_TRUE;
+}
+
 EM_BOOL AnimationFrame(double now, void* user) {
     auto& b = *static_cast<Backend::Impl*>(user);
     if (b.Stopped) return EM_FALSE;
@@ -371,6 +399,8 @@ bool Backend::Open(const BackendOptions& options, std::string* error) {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &b, EM_FALSE, &OnKey);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &b, EM_FALSE, &OnKey);
     emscripten_set_visibilitychange_callback(&b, EM_FALSE, &OnVisibility);
+    emscripten_set_webglcontextlost_callback(canvas, &b, EM_FALSE, &OnContextLost);
+    emscripten_set_webglcontextrestored_callback(canvas, &b, EM_FALSE, &OnContextRestored);
     hexhive_on_page_hide(&OnPageHide, &b);
     return true;
 }
@@ -423,7 +453,7 @@ void Backend::PumpEvents(Engine& engine) {
 void Backend::Render(Engine& engine) {
     Impl& b = *_impl;
     // A hidden page shows nothing; its frames only keep the game going.
-    if (!b.Gl || !b.Renderer.IsReady() || b.Hidden) return;
+    if (!b.Gl || !b.Renderer.IsReady() || b.Hidden || b.ContextLost) return;
     if (!b.World || b.Attached != &engine) Attach(engine);
     emscripten_webgl_make_context_current(b.Gl);
     Camera* camera = engine.GetMainCamera();
