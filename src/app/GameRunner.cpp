@@ -100,6 +100,14 @@ struct RunLength {
 }  // namespace
 
 int RunGame(const AppOptions& options) {
+    // First of all: a SIGINT or SIGTERM from here on ends the run as the player's quit does (once
+    // the scene stands, at the top of the loop), never with the default action halfway.
+    struct sigaction action = {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+
     std::string error;
     // The data assets outlive the scene: the game content is made before the engine and goes after.
     content::GameContent game;
@@ -113,6 +121,17 @@ int RunGame(const AppOptions& options) {
     if (data.empty()) {
         std::fprintf(stderr, "hexhive: %s\n", error.c_str());
         return 1;
+    }
+    // Before anything reads or writes the folder: two copies would replace each other's files.
+    engine::DataFolderLock folderLock;
+    switch (folderLock.Acquire(data, &error)) {
+        case engine::DataFolderLock::Result::Locked: break;
+        case engine::DataFolderLock::Result::InUse:
+            std::fprintf(stderr, "hexhive: %s\n", error.c_str());
+            return 1;
+        case engine::DataFolderLock::Result::Unavailable:
+            std::fprintf(stderr, "hexhive: %s; running without the lock\n", error.c_str());
+            break;
     }
 
     // A window where there is a display (or the offscreen driver), unless asked to run headless.
@@ -170,9 +189,6 @@ int RunGame(const AppOptions& options) {
                 if (scripted) script.Update(t, engine.GetInput());
                 if (player) player->Feed(t, engine.GetInput());
             });
-
-        std::signal(SIGINT, OnSignal);
-        std::signal(SIGTERM, OnSignal);
 
         RunLength length;
         if (options.Frames)

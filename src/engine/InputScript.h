@@ -120,10 +120,12 @@ class InputScript {
     struct Step;
     struct Gesture;
     void AddFrom(const InputScriptEntry& entry, std::string_view sourceName);
+    void MergeAdded();
     void Push(Step& step, Gesture& gesture, Input& input);
 
     std::vector<InputScriptEntry> _entries;
     std::vector<Step> _steps;
+    std::vector<Step> _adding;  // steps of the entries being added, not yet placed
     std::vector<Gesture> _gestures;
     std::size_t _next = 0;
     int _frame = 0;

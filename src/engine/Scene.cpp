@@ -87,13 +87,15 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     const Vector3 worldScale = GetLossyScale();
 
     Scene& scene = _gameObject->GetScene();
-    if (_parent) {
-        auto& sib = _parent->_children;
-        sib.erase(std::find(sib.begin(), sib.end(), this));
-    } else {
-        auto& roots = scene._roots;
-        roots.erase(std::find(roots.begin(), roots.end(), _gameObject));
-    }
+    // Looked for from the back: an object is usually moved right after it was made, when it is
+    // the last one, so building thousands of objects this way stays linear.
+    auto eraseFromBack = [](auto& list, auto* item) {
+        list.erase(std::next(std::find(list.rbegin(), list.rend(), item)).base());
+    };
+    if (_parent)
+        eraseFromBack(_parent->_children, this);
+    else
+        eraseFromBack(scene._roots, _gameObject);
     _parent = parent;
     if (_parent)
         _parent->_children.push_back(this);

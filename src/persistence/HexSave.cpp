@@ -26,7 +26,7 @@ void HexSave::Remember(Seen& seen) {
 }
 
 void HexSave::AddHex(engine::GameObject* hex) {
-    if (!hex || std::find(_allObjs.begin(), _allObjs.end(), hex) != _allObjs.end()) return;
+    if (!hex || !_registered.insert(hex).second) return;
     _allObjs.push_back(hex);
     Seen seen;
     seen.Hex = hex->GetComponent<Hex::Hex>();

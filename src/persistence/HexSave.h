@@ -5,6 +5,7 @@
 // bought, so a crash never brings back nodes standing on tiles that are closed again. With no
 // saved map it shows the level template's own map.
 
+#include <unordered_set>
 #include <vector>
 
 #include "engine/Scene.h"
@@ -56,6 +57,7 @@ private:
 
     std::vector<HexJSON> _allHexes;
     std::vector<engine::GameObject*> _allObjs;
+    std::unordered_set<const engine::GameObject*> _registered;  // the same, for a lookup per tile
     std::vector<Seen> _seen;  // beside _allObjs
 };
 
