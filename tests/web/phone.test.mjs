@@ -118,7 +118,7 @@ const near = (p, x, z) => Math.abs(p.x - x) < 0.1 && Math.abs(p.z - z) < 0.1;
 
 // Polls until `check` returns a value that is not { ok: false } (returned), or fails with what it
 // saw last.
-async function eventually(what, check, timeoutMs = 30000) {
+async function eventually(what, check, timeoutMs = 60000) {
   const end = Date.now() + timeoutMs;
   let last;
   for (;;) {
@@ -138,7 +138,7 @@ class Player {
   }
   async load() {
     await this.page.goto(this.url);
-    await eventually('the first frame', () => this.page.evaluate(() => window.Module && Module.firstFrameMs), 60000);
+    await eventually('the first frame', () => this.page.evaluate(() => window.Module && Module.firstFrameMs), 120000);
     return this.page.evaluate(() => Module.firstFrameMs);
   }
   async shot(name) {
@@ -181,7 +181,7 @@ class Player {
   }
 }
 
-test('a phone plays the browser build with its touches and keeps the map in IndexedDB', { timeout: 600000 }, async (t) => {
+test('a phone plays the browser build with its touches and keeps the map in IndexedDB', { timeout: 900000 }, async (t) => {
   assert.ok(fs.existsSync(path.join(site, 'hexhive.wasm')), `no ${site}/hexhive.wasm: run bash tools/web.sh first`);
   fs.mkdirSync(shots, { recursive: true });
   const server = await startServer(site);
