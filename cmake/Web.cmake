@@ -31,6 +31,9 @@ endforeach()
 # save file) catch exceptions, so they are on throughout.
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
 add_compile_options(-fexceptions)
+# The coroutine header of compat/ maps the standard's names onto LLVM 14's experimental ones,
+# which clang 14 marks as deprecated on every coroutine.
+add_compile_options(-Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions)
 
 file(GLOB HEXHIVE_ENGINE_SOURCES CONFIGURE_DEPENDS src/engine/*.cpp)
