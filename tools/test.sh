@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: the debug build, the same tests
-# under AddressSanitizer and UndefinedBehaviorSanitizer, the threaded ones under
-# ThreadSanitizer, and each fuzz target for a few seconds.
+# under AddressSanitizer and UndefinedBehaviorSanitizer, the threaded ones under ThreadSanitizer,
+# each fuzz target for a few seconds, and the browser build played in headless Chromium with a
+# phone's viewport.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/setup.sh
-hexhive_install_missing "${hexhive_packages[@]}" "${hexhive_test_packages[@]}"
+hexhive_install_missing "${hexhive_packages[@]}" "${hexhive_test_packages[@]}" "${hexhive_web_packages[@]}"
 jobs=$(nproc)
 
 echo "== debug build and tests"
@@ -42,3 +43,14 @@ for target in SaveFile:save Prefs:prefs Level:level Tuning:tuning InputScript:sc
   echo "$name: $(grep -E '^Done [0-9]+ runs' "build/fuzz/$name.log" || tail -n 1 "build/fuzz/$name.log")"
   rm -rf "$found"
 done
+
+echo "== browser build, played on a phone's viewport in headless Chromium"
+hexhive_web_setup
+cmake --preset web >/dev/null
+cmake --build build/web-obj -j "$jobs"
+# The test's one npm package (puppeteer-core, pinned by the lock file) drives the installed
+# Chromium and downloads no browser of its own.
+if [ ! tests/web/node_modules/.package-lock.json -nt tests/web/package-lock.json ]; then
+  (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund)
+fi
+node --test tests/web/phone.test.mjs

@@ -1,7 +1,11 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include "engine/sdl/GlRenderer.h"
 
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+#else
 #include <GL/glcorearb.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -19,8 +23,15 @@ namespace engine::sdl {
 
 namespace {
 
-const char* MeshVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+// The shaders are written once, in the common ground of GLSL 3.30 core and GLSL ES 3.00 (WebGL 2);
+// only the first lines differ: ES needs a default float precision.
+#ifdef __EMSCRIPTEN__
+const char* ShaderHeader = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+#else
+const char* ShaderHeader = "#version 330 core\n";
+#endif
+
+const char* MeshVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 iModel0;
@@ -39,8 +50,7 @@ void main() {
 }
 )";
 
-const char* MeshFragment = R"(#version 330 core
-in vec3 vNormal;
+const char* MeshFragment = R"(in vec3 vNormal;
 in vec4 vColor;
 uniform vec3 uLightDirection;
 uniform vec3 uLight;
@@ -56,8 +66,7 @@ void main() {
 }
 )";
 
-const char* LineVertexSrc = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+const char* LineVertexSrc = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProjection;
@@ -70,8 +79,7 @@ void main() {
 }
 )";
 
-const char* TexturedFragment = R"(#version 330 core
-in vec2 vUv;
+const char* TexturedFragment = R"(in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
 out vec4 oColor;
@@ -82,8 +90,7 @@ void main() {
 }
 )";
 
-const char* SpriteVertex = R"(#version 330 core
-layout(location = 0) in vec2 aCorner;
+const char* SpriteVertex = R"(layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec3 iPosition;
 layout(location = 2) in float iSize;
 layout(location = 3) in vec4 iColor;
@@ -101,8 +108,7 @@ void main() {
 }
 )";
 
-const char* UiVertexSrc = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+const char* UiVertexSrc = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec2 aRect;
 layout(location = 3) in vec2 aHalf;
@@ -124,8 +130,7 @@ void main() {
 }
 )";
 
-const char* UiFragment = R"(#version 330 core
-in vec2 vUv;
+const char* UiFragment = R"(in vec2 vUv;
 in vec2 vRect;
 flat in vec2 vHalf;
 flat in vec4 vParams;  // radius, mode, fill kind, fill amount
@@ -189,7 +194,8 @@ enum UiMode { ModeRect = 0, ModeRounded = 1, ModeEllipse = 2, ModeHexagon = 3, M
 
 GLuint Compile(GLenum type, const char* source, std::string* error) {
     const GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &source, nullptr);
+    const char* parts[] = {ShaderHeader, source};
+    glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
