@@ -221,7 +221,11 @@ test('a phone plays the browser build with its touches and keeps the map in Inde
 
   await t.test('a touch on PLAY starts the game, and sound with it', async () => {
     await phone.tap('playText');
-    const play = await phone.waitForLook('2-play', 'sky', 'brightSky');
+    // The level opens with the camera's flight (about two seconds): the view settles after it.
+    await sleep(3000);
+    const play = await phone.waitFor('2-play', 'the bright map with the camera flown in', (s) =>
+      (looks.brightSky(s.look('sky')) && looks.openedTile(s.look('hiveTile'))) ||
+      { sky: s.look('sky'), hiveTile: s.look('hiveTile') });
     assert.ok(looks.closedTile(play.look('playButton')), `PLAY is gone: ${play.look('playButton')}`);
     assert.ok(looks.openedTile(play.look('hiveTile')), `the hive's tile is open: ${play.look('hiveTile')}`);
     assert.ok(looks.brightSky(play.look('road')), `no road yet between the hive and the flower: ${play.look('road')}`);
@@ -296,6 +300,7 @@ test('a phone plays the browser build with its touches and keeps the map in Inde
   await t.test('a reload restores the connected map from IndexedDB', async () => {
     await phone.load();
     await phone.tap('playText');
+    await sleep(3000);
     const restored = await phone.waitForLook('7-reloaded', 'road', 'road');
     assert.ok(looks.openedTile(restored.look('offeredTile')), `the opened tile is still open: ${restored.look('offeredTile')}`);
     assert.ok(looks.brightSky(restored.look('sky')));
@@ -335,7 +340,11 @@ test('a phone plays the browser build with its touches and keeps the map in Inde
     await storedFiles(returning.page, 'SaveFile.es3', JSON.stringify(savedMapWithWaitingTile));
     await returning.load();
     await returning.tap('playText');
-    const before = await returning.waitForLook('8-waiting', 'sky', 'brightSky');
+    // The camera's opening flight takes about two seconds from the level's start.
+    await sleep(3000);
+    const before = await returning.waitFor('8-waiting', 'the bright map with the camera flown in', (s) =>
+      (looks.brightSky(s.look('sky')) && looks.priceLabel(s.look('leftPriceLabel'))) ||
+      { sky: s.look('sky'), label: s.look('leftPriceLabel') });
     assert.ok(looks.priceLabel(before.look('leftPriceLabel')), `the waiting tile shows its price: ${before.look('leftPriceLabel')}`);
     assert.ok(looks.closedTile(before.look('leftTile')), `the waiting tile is closed: ${before.look('leftTile')}`);
     await returning.tap('leftPriceLabel');
