@@ -9,6 +9,7 @@
 #include "content/InputTemplates.h"
 #include "content/Palette.h"
 #include "content/PanelTemplates.h"
+#include "content/ScreenLayout.h"
 #include "content/Tuning.h"
 #include "content/UiBuild.h"
 #include "content/WavFile.h"
@@ -208,6 +209,7 @@ void GameContent::MakeTemplates() {
     tile.TimeSpeedFlowers = _tuning.HexTimeSpeedFlowers;
     tile.LayerHex = _tuning.HexLayer;
     tile.LabelEuler = _level.CameraRotation;
+    tile.KeepOut = &_labelKeepOut;
     _hexTile = MakeHexTileTemplate(tile);
     a.MapData.Hex = _hexTile.get();
     a.MapData.Flower = &_flowerTemplates->GetFlower();
@@ -354,8 +356,8 @@ engine::GameObject* GameContent::BuildInterface(engine::Scene& scene) {
     menuUI->_playUI = play;
     _parts.Menu = menu;
     UiPanel(scene, "Shade", &menu->GetTransform(), Fill(), Color{0.05f, 0.08f, 0.02f, 0.35f}, 0.f);
-    UiText(scene, "Title", &menu->GetTransform(), At({0.5f, 1.f}, {600.f, 120.f}, {0.f, -200.f}), "Hexhive", 96.f,
-           kHoney, true);
+    engine::Text* title = UiText(scene, "Title", &menu->GetTransform(), At({0.5f, 1.f}, {600.f, 120.f}, {0.f, -200.f}),
+                                 "Hexhive", 96.f, kHoney, true);
     engine::Button* start =
         UiButton(scene, "StartButton", &menu->GetTransform(), At({0.5f, 0.f}, {360.f, 130.f}, {0.f, 380.f}), kLeaf, 64.f);
     UiImage(scene, "PlayIcon", &start->GetTransform(), At({0.f, 0.5f}, {60.f, 60.f}, {70.f, 0.f}),
@@ -387,7 +389,7 @@ engine::GameObject* GameContent::BuildInterface(engine::Scene& scene) {
     engine::ProceduralImage* box = UiPanel(scene, "Box", &settings->GetTransform(),
                                            At({0.5f, 0.5f}, {520.f, 560.f}), Color{1.f, 0.96f, 0.86f, 1.f}, 40.f);
     engine::Transform* boxT = &box->GetTransform();
-    UiText(scene, "Title", boxT, At({0.5f, 1.f}, {400.f, 80.f}, {0.f, -60.f}), "Settings", 56.f, kInk, true);
+    UiText(scene, "Title", boxT, At({0.5f, 1.f}, {400.f, 80.f}, {0.f, -40.f}), "Settings", 56.f, kInk, true);
     auto toggle = [&](const char* name, float y, engine::ImageShape on, engine::ImageShape off,
                       engine::GameObject*& onObj, engine::GameObject*& offObj) {
         engine::Button* b = UiButton(scene, name, boxT, At({0.5f, 1.f}, {380.f, 110.f}, {0.f, y}), kHoney, 30.f);
@@ -395,17 +397,17 @@ engine::GameObject* GameContent::BuildInterface(engine::Scene& scene) {
         offObj = &UiImage(scene, "Off", &b->GetTransform(), At({0.5f, 0.5f}, {80.f, 80.f}), off, kInk)->GetGameObject();
         return b;
     };
-    engine::Button* sound = toggle("Sound", -170.f, engine::ImageShape::SoundOn, engine::ImageShape::SoundOff,
+    engine::Button* sound = toggle("Sound", -140.f, engine::ImageShape::SoundOn, engine::ImageShape::SoundOff,
                                    settingsUI->_soundON, settingsUI->_soundOFF);
-    engine::Button* vibro = toggle("Vibration", -300.f, engine::ImageShape::VibrationOn,
+    engine::Button* vibro = toggle("Vibration", -270.f, engine::ImageShape::VibrationOn,
                                    engine::ImageShape::VibrationOff, settingsUI->_vibroON, settingsUI->_vibroOFF);
     sound->OnClick().AddPersistentListener(engine::Callback::Of<&SettingsUI::TurnSound>(settingsUI));
     vibro->OnClick().AddPersistentListener(engine::Callback::Of<&SettingsUI::TurnVibro>(settingsUI));
-    engine::Button* back = UiButton(scene, "Back", boxT, At({0.5f, 0.f}, {220.f, 90.f}, {-120.f, 70.f}), kLeaf, 30.f);
+    engine::Button* back = UiButton(scene, "Back", boxT, At({0.5f, 0.f}, {220.f, 90.f}, {-120.f, 60.f}), kLeaf, 30.f);
     UiText(scene, "Label", &back->GetTransform(), At({0.5f, 0.5f}, {200.f, 80.f}), "Back", 40.f, kWhite, true);
     back->OnClick().AddPersistentListener(engine::Callback::Of<&SettingsUI::Back>(settingsUI));
     engine::Button* privacy =
-        UiButton(scene, "Privacy", boxT, At({0.5f, 0.f}, {220.f, 90.f}, {120.f, 70.f}), kHoney, 30.f);
+        UiButton(scene, "Privacy", boxT, At({0.5f, 0.f}, {220.f, 90.f}, {120.f, 60.f}), kHoney, 30.f);
     UiText(scene, "Label", &privacy->GetTransform(), At({0.5f, 0.5f}, {200.f, 80.f}), "Privacy", 36.f, kWhite, true);
     const std::string address = _tuning.PrivacyAddress;
     privacy->OnClick().AddPersistentListener([settingsUI, address] { settingsUI->OpenURL(address); });
@@ -438,6 +440,17 @@ engine::GameObject* GameContent::BuildInterface(engine::Scene& scene) {
     _parts.FlowerPanel = BuildFlowerPanel(scene, root, panels, _tuning.Panels);
     _parts.PriceTag = BuildPriceTag(scene, root, panels, _tuning.Panels);
     _parts.ExitPrompt = BuildExitPrompt(scene, root);
+
+    // The fixed controls follow the screen's shape.
+    auto* layout = canvasObject->AddComponent<ScreenLayout>();
+    layout->_canvas = canvas;
+    layout->_wallet = coinPanel->GetRect();
+    layout->_incomeCard = _parts.IncomeButton->GetGameObject().GetComponent<engine::UiRect>();
+    layout->_speedCard = _parts.SpeedButton->GetGameObject().GetComponent<engine::UiRect>();
+    layout->_title = title->GetRect();
+    layout->_play = start->GetGameObject().GetComponent<engine::UiRect>();
+    _parts.Layout = layout;
+    _labelKeepOut.Rects = {layout->_wallet, layout->_incomeCard, layout->_speedCard};
     return canvasObject;
 }
 

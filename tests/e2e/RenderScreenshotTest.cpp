@@ -282,7 +282,7 @@ TEST_F(RenderScreenshotTest, RestoredConnectedMapShowsTheRoadBetweenTheHiveAndIt
     std::vector<Roads::Road*> roads;
     for (GameObject* root : scene.GetRootObjects()) root->GetComponentsInChildren<Roads::Road>(roads);
     ASSERT_FALSE(roads.empty());
-    const Color roadColor = roads[0]->GetGameObject().GetComponent<MeshRenderer>()->GetMaterial().GetColor();
+    const Color roadColor = roads[0]->GetGameObject().GetComponentInChildren<MeshRenderer>()->GetMaterial().GetColor();
     Camera* camera = game.Game().Parts().Camera;
     camera->SetPixelSize(Width, Height);
     const std::vector<RectArea> covered = InterfaceRects(scene);
