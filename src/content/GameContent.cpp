@@ -373,7 +373,7 @@ engine::GameObject* GameContent::BuildInterface(engine::Scene& scene) {
     engine::Transform* coinRoot = &coinPanel->GetTransform();
     UiImage(scene, "CoinIcon", coinRoot, At({0.f, 0.5f}, {60.f, 60.f}, {46.f, 0.f}), engine::ImageShape::Coin, kHoney);
     engine::Text* coinText =
-        UiText(scene, "CoinText", coinRoot, At({0.5f, 0.5f}, {190.f, 70.f}, {30.f, 0.f}), "0", 48.f, kWhite, true);
+        UiText(scene, "CoinText", coinRoot, At({0.5f, 0.5f}, {170.f, 70.f}, {50.f, 0.f}), "0", 48.f, kWhite, true);
     auto* coinView = coinPanel->GetGameObject().AddComponent<Coins::CoinView>();
     coinView->_coinData = &a.CoinData;
     coinView->_coin = coinText;

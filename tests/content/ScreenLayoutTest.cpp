@@ -1,0 +1,152 @@
+// The interface laid out at the screen shapes players bring: phone portrait 9:19.5 and 9:16,
+// tablet 3:4 and landscape 16:9. On the menu, the play screen and the settings screen, every drawn
+// element lies on screen, no two controls overlap, the wallet and the upgrade cards keep off the
+// map's middle and text is never smaller than on the reference phone. A window that changes shape
+// is laid out anew.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "content/ScreenLayout.h"
+#include "engine/Application.h"
+#include "engine/Ui.h"
+#include "harness/GameHarness.h"
+
+using namespace engine;
+
+namespace {
+
+struct Shape {
+    const char* Name;
+    int Width, Height;
+};
+
+const Shape kShapes[] = {
+    {"phone 9:19.5", 720, 1560},
+    {"phone 9:16", 720, 1280},
+    {"tablet 3:4", 960, 1280},
+    {"landscape 16:9", 1280, 720},
+};
+
+bool Overlap(const RectArea& a, const RectArea& b) {
+    return a.Min.x < b.Max.x && b.Min.x < a.Max.x && a.Min.y < b.Max.y && b.Min.y < a.Max.y;
+}
+
+std::string Describe(const RectArea& r) {
+    return "(" + std::to_string(static_cast<int>(r.Min.x)) + ", " + std::to_string(static_cast<int>(r.Min.y)) + ")-(" +
+           std::to_string(static_cast<int>(r.Max.x)) + ", " + std::to_string(static_cast<int>(r.Max.y)) + ")";
+}
+
+bool IsAncestor(const Transform* above, const Transform* t) {
+    for (t = t->GetParent(); t; t = t->GetParent())
+        if (t == above) return true;
+    return false;
+}
+
+bool InsideButton(const Graphic* g) {
+    for (const Transform* t = g->GetTransform().GetParent(); t; t = t->GetParent())
+        if (t->GetGameObject().GetComponent<Button>()) return true;
+    return false;
+}
+
+class ScreenLayoutTest : public ::testing::Test {
+protected:
+    harness::TempFolder data;
+    std::unique_ptr<harness::GameHarness> game;
+
+    void StartAt(const Shape& s) {
+        std::ofstream(data.Path() / "prefs.json") << R"({"int": {"Tutor": 1}})";
+        harness::HarnessOptions o;
+        o.StartNow = false;
+        game = std::make_unique<harness::GameHarness>(o, data.Path());
+        game->Start();
+        Resize(s);
+    }
+    void Resize(const Shape& s) {
+        game->Engine().App().SetScreenSize(s.Width, s.Height);
+        game->Frames(2);
+    }
+
+    Canvas* MainCanvas() { return game->Game().Parts().MainCanvas->GetComponent<Canvas>(); }
+
+    // Every drawn graphic of the main canvas lies on screen; the controls (buttons, labels and
+    // panels not inside a button, except full-screen shades) do not overlap unless one holds
+    // the other.
+    void ExpectClean(const Shape& s, const char* screen) {
+        SCOPED_TRACE(std::string(s.Name) + ", " + screen);
+        const RectArea onScreen{Vector2(-0.5f), Vector2(static_cast<float>(s.Width), static_cast<float>(s.Height)) + 0.5f};
+        std::vector<Graphic*> graphics;
+        MainCanvas()->CollectGraphics(graphics);
+        ASSERT_GT(graphics.size(), 10u);
+        std::vector<Graphic*> controls;
+        for (Graphic* g : graphics) {
+            const RectArea r = g->GetRect()->GetScreenRect();
+            const bool fullScreen = r.Size().x >= s.Width - 1 && r.Size().y >= s.Height - 1;
+            if (fullScreen) continue;
+            EXPECT_TRUE(r.Min.x >= onScreen.Min.x && r.Min.y >= onScreen.Min.y && r.Max.x <= onScreen.Max.x &&
+                        r.Max.y <= onScreen.Max.y)
+                << g->GetGameObject().GetName() << " at " << Describe(r) << " is off screen";
+            if (!InsideButton(g)) controls.push_back(g);
+        }
+        for (size_t i = 0; i < controls.size(); ++i)
+            for (size_t j = i + 1; j < controls.size(); ++j) {
+                const Transform* a = &controls[i]->GetTransform();
+                const Transform* b = &controls[j]->GetTransform();
+                if (IsAncestor(a, b) || IsAncestor(b, a)) continue;
+                const RectArea ra = controls[i]->GetRect()->GetScreenRect(), rb = controls[j]->GetRect()->GetScreenRect();
+                EXPECT_FALSE(Overlap(ra, rb)) << a->GetGameObject().GetName() << " " << Describe(ra) << " overlaps "
+                                              << b->GetGameObject().GetName() << " " << Describe(rb);
+            }
+    }
+};
+
+TEST_F(ScreenLayoutTest, EveryShapeKeepsTheControlsOnScreenApartAndOffTheMapsMiddle) {
+    for (const Shape& s : kShapes) {
+        StartAt(s);
+        const content::SceneParts& parts = game->Game().Parts();
+        ExpectClean(s, "menu");
+
+        // Readable: the canvas never shrinks text below its size on the reference phone.
+        EXPECT_GE(MainCanvas()->GetScaleFactor(), 1.f - 1e-4f) << s.Name;
+
+        // The map's middle third stays clear of the wallet and the cards.
+        const RectArea middle{Vector2(s.Width / 3.f, s.Height / 3.f), Vector2(s.Width * 2 / 3.f, s.Height * 2 / 3.f)};
+        for (const UiRect* r : {parts.Layout->_wallet, parts.Layout->_incomeCard, parts.Layout->_speedCard})
+            EXPECT_FALSE(Overlap(r->GetScreenRect(), middle))
+                << s.Name << ": " << r->GetGameObject().GetName() << " at " << Describe(r->GetScreenRect());
+
+        parts.StartButton->Click();
+        game->Frames(2);
+        ASSERT_FALSE(parts.Menu->IsActiveInHierarchy());
+        ExpectClean(s, "play");
+        game.reset();
+
+        // Settings, opened from the menu of a fresh start.
+        StartAt(s);
+        Transform* gear = game->Game().Parts().Menu->GetTransform().Find("SettingsButton");
+        ASSERT_NE(gear, nullptr);
+        gear->GetGameObject().GetComponent<Button>()->Click();
+        game->Frames(2);
+        ASSERT_TRUE(game->Game().Parts().Settings->IsActiveInHierarchy());
+        ExpectClean(s, "settings");
+        game.reset();
+    }
+}
+
+TEST_F(ScreenLayoutTest, AWindowTurnedToLandscapeAndBackIsLaidOutAnew) {
+    StartAt(kShapes[1]);
+    const content::ScreenLayout* layout = game->Game().Parts().Layout;
+    const RectArea portraitCard = layout->_incomeCard->GetScreenRect();
+    Resize(kShapes[3]);
+    ExpectClean(kShapes[3], "menu after turning");
+    const RectArea landscapeCard = layout->_incomeCard->GetScreenRect();
+    EXPECT_LT(landscapeCard.Min.x, 40.f) << "the income card moves to the bottom-left corner";
+    Resize(kShapes[1]);
+    ExpectClean(kShapes[1], "menu after turning back");
+    EXPECT_EQ(layout->_incomeCard->GetScreenRect(), portraitCard);
+}
+
+}  // namespace
