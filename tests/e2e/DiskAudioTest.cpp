@@ -168,7 +168,7 @@ TEST(DiskAudioTest, AConnectionAPurchaseAndAnUpgradeEachSoundAndTheSwitchKeepsTh
     EXPECT_GT(runs[3].Out.LoudSamples, audible) << "the upgrade sound";
     const Run& off = runs[4];
     EXPECT_EQ(off.Out.Report["connections"], idle["connections"].get<int>() + 1);
-    EXPECT_EQ(off.Out.Report["tilesOpened"], idle["tilesOpened"].get<int>() + 1);
+    EXPECT_EQ(off.Out.Report["hexCounter"], idle["hexCounter"].get<int>() + 1) << "the tile was bought";
     EXPECT_LT(off.Out.Report["coins"].get<double>(), runs[2].Out.Report["coins"].get<double>() - 10.0)
         << "the upgrade was paid";
     EXPECT_EQ(off.Out.LoudSamples, 0) << "the sound switch is off";
