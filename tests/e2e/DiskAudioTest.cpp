@@ -33,7 +33,7 @@ namespace {
 constexpr int Width = 720, Height = 1280;
 constexpr float PlayX = 360.f, PlayY = 445.f;  // the menu's PLAY button, engine pixels
 constexpr double ActAt = 4.0;                  // after the opening flight
-constexpr double RunSeconds = 6.0;
+constexpr double RunSeconds = 7.0;
 
 void WriteStart(const std::filesystem::path& folder, bool soundOn) {
     using nlohmann::json;
@@ -68,6 +68,7 @@ Hex::Hex* TileAt(Scene& scene, content::AxialCoord coord) {
 
 struct Recording {
     nlohmann::json Report;
+    int IncomeLevel = 0;  // from the preferences written at quit
     int64_t LoudSamples = -1;  // samples above a whisper; -1 when nothing was recorded
     int ExitCode = -1;
     std::string Stderr;
@@ -121,7 +122,8 @@ TEST(DiskAudioTest, AConnectionAPurchaseAndAnUpgradeEachSoundAndTheSwitchKeepsTh
         {"connection", true, play + connect, {}},
         {"purchase", true, play + buy, {}},
         {"upgrade", true, play + upgrade, {}},
-        {"all three, sound off", false, play + connect + Tap(ActAt + 0.6, label) + Tap(ActAt + 1.2, card), {}},
+        {"all three, sound off", false,
+         play + connect + Tap(ActAt + 1.5, label) + Tap(ActAt + 2.1, card), {}},
     };
     std::vector<harness::TempFolder> folders(runs.size());
     std::vector<std::thread> threads;
@@ -139,6 +141,8 @@ TEST(DiskAudioTest, AConnectionAPurchaseAndAnUpgradeEachSoundAndTheSwitchKeepsTh
             run.Out.ExitCode = r.ExitCode;
             run.Out.Stderr = r.Stderr;
             if (std::filesystem::exists(dir / "report.json")) run.Out.Report = e2e::ReadJson((dir / "report.json").string());
+            const nlohmann::json prefs = e2e::ReadJson((dir / "prefs.json").string());
+            run.Out.IncomeLevel = prefs["int"].value("LvlIncome", 1);
             std::ifstream in(raw, std::ios::binary);
             if (!in) return;
             const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -164,12 +168,11 @@ TEST(DiskAudioTest, AConnectionAPurchaseAndAnUpgradeEachSoundAndTheSwitchKeepsTh
     EXPECT_GT(runs[1].Out.LoudSamples, audible) << "the connection's build sound";
     EXPECT_EQ(runs[2].Out.Report["tilesOpened"], idle["tilesOpened"].get<int>() + 1);
     EXPECT_GT(runs[2].Out.LoudSamples, audible) << "the tile's open sound";
-    EXPECT_LT(runs[3].Out.Report["coins"].get<double>(), idle["coins"].get<double>() - 10.0) << "the upgrade was paid";
+    EXPECT_EQ(runs[3].Out.IncomeLevel, 2) << "the upgrade was bought";
     EXPECT_GT(runs[3].Out.LoudSamples, audible) << "the upgrade sound";
     const Run& off = runs[4];
     EXPECT_EQ(off.Out.Report["connections"], idle["connections"].get<int>() + 1);
     EXPECT_EQ(off.Out.Report["hexCounter"], idle["hexCounter"].get<int>() + 1) << "the tile was bought";
-    EXPECT_LT(off.Out.Report["coins"].get<double>(), runs[2].Out.Report["coins"].get<double>() - 10.0)
-        << "the upgrade was paid";
+    EXPECT_EQ(off.Out.IncomeLevel, 2) << "the upgrade was bought";
     EXPECT_EQ(off.Out.LoudSamples, 0) << "the sound switch is off";
 }
