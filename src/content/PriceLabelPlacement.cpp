@@ -77,8 +77,8 @@ void PriceLabelPlacement::LateUpdate() {
     const Vector3 halfRight = t.Right() * (_size.x * 0.5f);
     const Vector3 halfUp = t.Up() * (_size.y * 0.5f);
     RectArea label{Vector2(centre), Vector2(centre)};
-    for (const Vector3& corner : {home - halfRight - halfUp, home - halfRight + halfUp, home + halfRight + halfUp,
-                                  home + halfRight - halfUp}) {
+    for (const Vector3& corner : {home - halfRight - halfUp, home - halfRight + halfUp,
+                                  home + halfRight + halfUp, home + halfRight - halfUp}) {
         const Vector2 p(camera->WorldToScreenPoint(corner));
         label.Min = glm::min(label.Min, p);
         label.Max = glm::max(label.Max, p);
@@ -86,15 +86,17 @@ void PriceLabelPlacement::LateUpdate() {
     _blocking.clear();
     if (_keepOut)
         for (const engine::UiRect* rect : _keepOut->Rects)
-            if (rect && rect->GetGameObject().IsActiveInHierarchy()) _blocking.push_back(rect->GetScreenRect());
+            if (rect && rect->GetGameObject().IsActiveInHierarchy())
+                _blocking.push_back(rect->GetScreenRect());
     const RectArea screen{Vector2(0.f), Vector2(static_cast<float>(engine.App().GetScreenWidth()),
-                                                 static_cast<float>(engine.App().GetScreenHeight()))};
+                                                static_cast<float>(engine.App().GetScreenHeight()))};
     const Vector2 offset = KeepInside(label, screen, kMargin);
     SetFaded(CoversAny(RectArea{label.Min + offset, label.Max + offset}, _blocking));
     if (offset == Vector2(0.f))
         t.SetPosition(home);
     else
-        t.SetPosition(camera->ScreenToWorldPoint(Vector3(centre.x + offset.x, centre.y + offset.y, centre.z)));
+        t.SetPosition(
+            camera->ScreenToWorldPoint(Vector3(centre.x + offset.x, centre.y + offset.y, centre.z)));
 }
 
 }  // namespace content

@@ -27,10 +27,10 @@ engine::Vector2 KeepInside(const engine::RectArea& label, const engine::RectArea
 bool CoversAny(const engine::RectArea& label, const std::vector<engine::RectArea>& controls);
 
 class PriceLabelPlacement : public engine::Component {
-public:
+  public:
     const LabelKeepOut* _keepOut = nullptr;
-    engine::Vector3 _home{0.f};    // the label's local position above its tile
-    engine::Vector2 _size{1.f};    // the label's size in its canvas units (world units)
+    engine::Vector3 _home{0.f};  // the label's local position above its tile
+    engine::Vector2 _size{1.f};  // the label's size in its canvas units (world units)
     // The label's graphics, faded together.
     std::array<engine::Graphic*, 5> _graphics{};
 
@@ -43,7 +43,7 @@ public:
     // Opacity of a faded label's graphics.
     static constexpr float FadedAlpha = 0.15f;
 
-private:
+  private:
     // Fading keeps each graphic's own opacity (the lock's full or half) to give back; one that
     // its owner set anew while faded is taken as the new one.
     void SetFaded(bool faded);

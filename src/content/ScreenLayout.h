@@ -12,7 +12,7 @@
 namespace content {
 
 class ScreenLayout : public engine::Component {
-public:
+  public:
     engine::Canvas* _canvas = nullptr;
     engine::UiRect* _wallet = nullptr;
     engine::UiRect* _incomeCard = nullptr;
@@ -28,7 +28,7 @@ public:
     // Lays the controls out for the canvas's current size.
     void Apply();
 
-private:
+  private:
     engine::Vector2 _laidOutFor{-1.f, -1.f};
 };
 

@@ -24,14 +24,14 @@ const char* AimSpriteFor(TypeLineView typeLineView);
 
 // Beside the line's DrawingLine, after it in the update order.
 class LineStateCue : public engine::Component {
-public:
+  public:
     DrawingLine* _line = nullptr;
     void LateUpdate() override;
 };
 
 // Beside the marker's AimFX; `_ring` is the material of its second particle layer.
 class AimStateCue : public engine::Component {
-public:
+  public:
     Flowers::AimFX* _aim = nullptr;
     engine::Material* _ring = nullptr;
     void LateUpdate() override;

@@ -32,7 +32,8 @@ Flowers::Flower* NodeAt(harness::GameHarness& game, content::AxialCoord coord) {
     for (GameObject* go : game.Assets().PoolObject.GetAllFlowers())
         if (auto* f = go->GetComponent<Flowers::Flower>()) {
             const Vector3 p = go->GetTransform().GetPosition();
-            if (std::abs(p.x - at.x) < 0.1f && std::abs(p.z - at.z) < 0.1f && go->IsActiveInHierarchy()) return f;
+            if (std::abs(p.x - at.x) < 0.1f && std::abs(p.z - at.z) < 0.1f && go->IsActiveInHierarchy())
+                return f;
         }
     return nullptr;
 }
@@ -46,7 +47,8 @@ void ConnectNow(Flowers::Flower* a, Flowers::Flower* b) {
 
 std::vector<Roads::Road*> AllRoads(harness::GameHarness& game) {
     std::vector<Roads::Road*> roads;
-    for (GameObject* root : game.Engine().GetScene().GetRootObjects()) root->GetComponentsInChildren<Roads::Road>(roads);
+    for (GameObject* root : game.Engine().GetScene().GetRootObjects())
+        root->GetComponentsInChildren<Roads::Road>(roads);
     return roads;
 }
 
@@ -62,7 +64,9 @@ std::unique_ptr<harness::GameHarness> StartOn(const harness::TempFolder& data) {
     return game;
 }
 
-float Flat(const Vector3& a, const Vector3& b) { return glm::length(Vector2(a.x - b.x, a.z - b.z)); }
+float Flat(const Vector3& a, const Vector3& b) {
+    return glm::length(Vector2(a.x - b.x, a.z - b.z));
+}
 
 }  // namespace
 
@@ -116,7 +120,8 @@ TEST(MapLook, ClosedTilesLookTheSameOnAFirstStartAndAfterARestart) {
         for (int i = 0; i < map->GetChildCount(); ++i) {
             engine::Transform* tile = map->GetChild(i);
             engine::Transform* decor = tile->Find("Decor");
-            shown.emplace_back(tile->GetGameObject().GetName(), decor && decor->GetGameObject().IsActiveSelf());
+            shown.emplace_back(tile->GetGameObject().GetName(),
+                               decor && decor->GetGameObject().IsActiveSelf());
         }
         return shown;
     };
@@ -161,7 +166,8 @@ TEST(MapLook, ARefusedTargetShowsCrossesOnTheLineAndTheMarkerBesidesItsTint) {
     Flowers::AimFX* aim = hive->GetAim();
     ASSERT_NE(aim, nullptr);
     line->Init(hive->GetTransform().GetPosition());
-    for (TypeLineView state : {TypeLineView::Error, TypeLineView::Connect, TypeLineView::Error, TypeLineView::Default}) {
+    for (TypeLineView state :
+         {TypeLineView::Error, TypeLineView::Connect, TypeLineView::Error, TypeLineView::Default}) {
         line->UpdateLine(Vector3(2.f, 0.f, 0.f), state);
         hive->SetStateAimFX(state);
         game.Frames(1);
@@ -210,7 +216,8 @@ TEST(MapLook, APriceLabelStaysOnScreenAndOnlyFadesUnderTheWalletOrACard) {
     std::vector<RectArea> controls;
     for (engine::Button* b : {parts.IncomeButton, parts.SpeedButton})
         controls.push_back(b->GetGameObject().GetComponent<UiRect>()->GetScreenRect());
-    controls.push_back(parts.CoinLabel->GetTransform().GetParent()->GetGameObject().GetComponent<UiRect>()->GetScreenRect());
+    controls.push_back(
+        parts.CoinLabel->GetTransform().GetParent()->GetGameObject().GetComponent<UiRect>()->GetScreenRect());
 
     int shown = 0, faded = 0, moved = 0;
     for (GameObject* root : game->Engine().GetScene().GetRootObjects()) {
@@ -219,7 +226,8 @@ TEST(MapLook, APriceLabelStaysOnScreenAndOnlyFadesUnderTheWalletOrACard) {
         for (content::PriceLabelPlacement* label : labels) {
             if (!label->GetGameObject().IsActiveInHierarchy()) continue;
             ++shown;
-            const RectArea r = label->GetTransform().Find("Button")->GetGameObject().GetComponent<UiRect>()->GetScreenRect();
+            const RectArea r =
+                label->GetTransform().Find("Button")->GetGameObject().GetComponent<UiRect>()->GetScreenRect();
             EXPECT_GE(r.Min.x, 0.f);
             EXPECT_GE(r.Min.y, 0.f);
             EXPECT_LE(r.Max.x, 720.f);
@@ -229,7 +237,8 @@ TEST(MapLook, APriceLabelStaysOnScreenAndOnlyFadesUnderTheWalletOrACard) {
             moved += Flat(label->GetTransform().GetPosition(),
                           label->GetTransform().GetParent()->TransformPoint(label->_home)) > 0.01f;
             // Still the label of the tile it stands over.
-            EXPECT_EQ(label->GetTransform().GetParent()->GetGameObject().GetComponent<Hex::Hex>()->IsWait(), true);
+            EXPECT_EQ(label->GetTransform().GetParent()->GetGameObject().GetComponent<Hex::Hex>()->IsWait(),
+                      true);
         }
     }
     EXPECT_GE(shown, 4);

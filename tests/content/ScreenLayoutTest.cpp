@@ -13,7 +13,11 @@
 #include "content/ScreenLayout.h"
 #include "engine/Application.h"
 #include "engine/Ui.h"
+#include "flowers/Flower.h"
+#include "flowers/FlowerSettings.h"
 #include "harness/GameHarness.h"
+#include "panels/FlowerSettingsView.h"
+#include "panels/PriceConnect.h"
 
 using namespace engine;
 
@@ -36,8 +40,9 @@ bool Overlap(const RectArea& a, const RectArea& b) {
 }
 
 std::string Describe(const RectArea& r) {
-    return "(" + std::to_string(static_cast<int>(r.Min.x)) + ", " + std::to_string(static_cast<int>(r.Min.y)) + ")-(" +
-           std::to_string(static_cast<int>(r.Max.x)) + ", " + std::to_string(static_cast<int>(r.Max.y)) + ")";
+    return "(" + std::to_string(static_cast<int>(r.Min.x)) + ", " +
+           std::to_string(static_cast<int>(r.Min.y)) + ")-(" + std::to_string(static_cast<int>(r.Max.x)) +
+           ", " + std::to_string(static_cast<int>(r.Max.y)) + ")";
 }
 
 bool IsAncestor(const Transform* above, const Transform* t) {
@@ -53,7 +58,7 @@ bool InsideButton(const Graphic* g) {
 }
 
 class ScreenLayoutTest : public ::testing::Test {
-protected:
+  protected:
     harness::TempFolder data;
     std::unique_ptr<harness::GameHarness> game;
 
@@ -77,7 +82,8 @@ protected:
     // the other.
     void ExpectClean(const Shape& s, const char* screen) {
         SCOPED_TRACE(std::string(s.Name) + ", " + screen);
-        const RectArea onScreen{Vector2(-0.5f), Vector2(static_cast<float>(s.Width), static_cast<float>(s.Height)) + 0.5f};
+        const RectArea onScreen{Vector2(-0.5f),
+                                Vector2(static_cast<float>(s.Width), static_cast<float>(s.Height)) + 0.5f};
         std::vector<Graphic*> graphics;
         MainCanvas()->CollectGraphics(graphics);
         ASSERT_GT(graphics.size(), 10u);
@@ -85,7 +91,8 @@ protected:
         for (Graphic* g : graphics) {
             const RectArea r = g->GetRect()->GetScreenRect();
             const bool fullScreen = r.Size().x >= s.Width - 1 && r.Size().y >= s.Height - 1;
-            if (fullScreen) continue;
+            // Full-screen shades, and panels scaled to nothing while hidden, are not controls.
+            if (fullScreen || r.Size().x < 1.f || r.Size().y < 1.f) continue;
             EXPECT_TRUE(r.Min.x >= onScreen.Min.x && r.Min.y >= onScreen.Min.y && r.Max.x <= onScreen.Max.x &&
                         r.Max.y <= onScreen.Max.y)
                 << g->GetGameObject().GetName() << " at " << Describe(r) << " is off screen";
@@ -96,9 +103,11 @@ protected:
                 const Transform* a = &controls[i]->GetTransform();
                 const Transform* b = &controls[j]->GetTransform();
                 if (IsAncestor(a, b) || IsAncestor(b, a)) continue;
-                const RectArea ra = controls[i]->GetRect()->GetScreenRect(), rb = controls[j]->GetRect()->GetScreenRect();
-                EXPECT_FALSE(Overlap(ra, rb)) << a->GetGameObject().GetName() << " " << Describe(ra) << " overlaps "
-                                              << b->GetGameObject().GetName() << " " << Describe(rb);
+                const RectArea ra = controls[i]->GetRect()->GetScreenRect(),
+                               rb = controls[j]->GetRect()->GetScreenRect();
+                EXPECT_FALSE(Overlap(ra, rb))
+                    << a->GetGameObject().GetName() << " " << Describe(ra) << " overlaps "
+                    << b->GetGameObject().GetName() << " " << Describe(rb);
             }
     }
 };
@@ -113,7 +122,8 @@ TEST_F(ScreenLayoutTest, EveryShapeKeepsTheControlsOnScreenApartAndOffTheMapsMid
         EXPECT_GE(MainCanvas()->GetScaleFactor(), 1.f - 1e-4f) << s.Name;
 
         // The map's middle third stays clear of the wallet and the cards.
-        const RectArea middle{Vector2(s.Width / 3.f, s.Height / 3.f), Vector2(s.Width * 2 / 3.f, s.Height * 2 / 3.f)};
+        const RectArea middle{Vector2(s.Width / 3.f, s.Height / 3.f),
+                              Vector2(s.Width * 2 / 3.f, s.Height * 2 / 3.f)};
         for (const UiRect* r : {parts.Layout->_wallet, parts.Layout->_incomeCard, parts.Layout->_speedCard})
             EXPECT_FALSE(Overlap(r->GetScreenRect(), middle))
                 << s.Name << ": " << r->GetGameObject().GetName() << " at " << Describe(r->GetScreenRect());
@@ -150,3 +160,36 @@ TEST_F(ScreenLayoutTest, AWindowTurnedToLandscapeAndBackIsLaidOutAnew) {
 }
 
 }  // namespace
+
+// A node near a corner would put its upgrade panel or price tag partly past the screen's edge.
+TEST_F(ScreenLayoutTest, PanelsOpenedAtANodeNearACornerStayOnScreen) {
+    for (const Shape& s : {kShapes[0], kShapes[3]}) {
+        StartAt(s);
+        const content::SceneParts& parts = game->Game().Parts();
+        parts.StartButton->Click();
+        game->Frames(2);
+        Flowers::FlowerSettings* hive = nullptr;
+        for (GameObject* go : game->Assets().PoolObject.GetAllFlowers())
+            if (auto* f = go->GetComponent<Flowers::Flower>(); f && f->IsHive())
+                hive = go->GetComponent<Flowers::FlowerSettings>();
+        ASSERT_NE(hive, nullptr);
+        parts.FlowerPanel->Show(hive);
+        parts.PriceTag->Show(12.f, hive->GetTransform().GetPosition());
+        for (const Vector2 corner :
+             {Vector2(4.f, 4.f), Vector2(s.Width - 4.f, s.Height - 4.f), Vector2(s.Width - 4.f, 4.f)}) {
+            for (engine::Component* panel : {static_cast<engine::Component*>(parts.FlowerPanel),
+                                             static_cast<engine::Component*>(parts.PriceTag)})
+                panel->GetTransform().SetPosition(Vector3(corner.x, corner.y, 0.f));
+            game->Seconds(1);
+            for (const char* name : {"FlowerSettingsView", "PriceConnect"}) {
+                const Transform* model = MainCanvas()->GetTransform().Find(name)->Find("Model");
+                const RectArea r = model->GetGameObject().GetComponent<UiRect>()->GetScreenRect();
+                EXPECT_TRUE(r.Min.x >= 0.f && r.Min.y >= 0.f && r.Max.x <= s.Width && r.Max.y <= s.Height)
+                    << s.Name << ": " << name << " at " << Describe(r) << " for a node at " << corner.x
+                    << ", " << corner.y;
+                EXPECT_GT(r.Size().x, 150.f) << name << " is shown";
+            }
+        }
+        game.reset();
+    }
+}

@@ -13,11 +13,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "content/HexTemplates.h"
 #include "e2e/RunBinary.h"
@@ -40,10 +39,17 @@ void WriteStart(const std::filesystem::path& folder, bool soundOn) {
     auto pos = [](const Vector3& p) { return json{{"x", p.x}, {"y", p.y}, {"z", p.z}}; };
     auto node = [](int q, int r) { return content::AxialToWorld({q, r}) + Vector3(0.f, 0.1f, 0.f); };
     auto hex = [&](int q, int r, bool open) {
-        return json{{"Position", pos(content::AxialToWorld({q, r}))}, {"IsOpen", open}, {"IsWait", !open}, {"Price", 25}};
+        return json{{"Position", pos(content::AxialToWorld({q, r}))},
+                    {"IsOpen", open},
+                    {"IsWait", !open},
+                    {"Price", 25}};
     };
     auto flower = [&](const Vector3& at, bool isHive, json connects) {
-        return json{{"Position", pos(at)}, {"IsHive", isHive}, {"Level", 1}, {"PriceUpLevel", 10}, {"AllConnects", connects}};
+        return json{{"Position", pos(at)},
+                    {"IsHive", isHive},
+                    {"Level", 1},
+                    {"PriceUpLevel", 10},
+                    {"AllConnects", connects}};
     };
     const json save = {
         {"hexes", {hex(0, 0, true), hex(1, 0, true), hex(0, 1, true), hex(1, 1, false)}},
@@ -51,7 +57,8 @@ void WriteStart(const std::filesystem::path& folder, bool soundOn) {
          {flower(node(0, 0), true, {pos(node(1, 0))}), flower(node(1, 0), false, {pos(node(0, 0))}),
           flower(node(0, 1), false, json::array())}}};
     std::ofstream(folder / "SaveFile.es3") << save.dump(2);
-    const json prefs = {{"int", {{"Tutor", 1}, {"audio", soundOn ? 0 : 1}}}, {"float", {{"TotalCoin", 1000.f}}}};
+    const json prefs = {{"int", {{"Tutor", 1}, {"audio", soundOn ? 0 : 1}}},
+                        {"float", {{"TotalCoin", 1000.f}}}};
     std::ofstream(folder / "prefs.json") << prefs.dump();
 }
 
@@ -68,7 +75,7 @@ Hex::Hex* TileAt(Scene& scene, content::AxialCoord coord) {
 
 struct Recording {
     nlohmann::json Report;
-    int IncomeLevel = 0;  // from the preferences written at quit
+    int IncomeLevel = 0;       // from the preferences written at quit
     int64_t LoudSamples = -1;  // samples above a whisper; -1 when nothing was recorded
     int ExitCode = -1;
     std::string Stderr;
@@ -104,7 +111,12 @@ TEST(DiskAudioTest, AConnectionAPurchaseAndAnUpgradeEachSoundAndTheSwitchKeepsTh
         ASSERT_NE(button, nullptr);
         ASSERT_TRUE(button->GetGameObject().IsActiveInHierarchy());
         label = button->GetGameObject().GetComponent<UiRect>()->GetScreenRect().Center();
-        card = game.Game().Parts().IncomeButton->GetGameObject().GetComponent<UiRect>()->GetScreenRect().Center();
+        card = game.Game()
+                   .Parts()
+                   .IncomeButton->GetGameObject()
+                   .GetComponent<UiRect>()
+                   ->GetScreenRect()
+                   .Center();
     }
 
     const std::string play = Tap(0.5, Vector2(PlayX, PlayY));
@@ -122,8 +134,10 @@ TEST(DiskAudioTest, AConnectionAPurchaseAndAnUpgradeEachSoundAndTheSwitchKeepsTh
         {"connection", true, play + connect, {}},
         {"purchase", true, play + buy, {}},
         {"upgrade", true, play + upgrade, {}},
-        {"all three, sound off", false,
-         play + connect + Tap(ActAt + 1.5, label) + Tap(ActAt + 2.1, card), {}},
+        {"all three, sound off",
+         false,
+         play + connect + Tap(ActAt + 1.5, label) + Tap(ActAt + 2.1, card),
+         {}},
     };
     std::vector<harness::TempFolder> folders(runs.size());
     std::vector<std::thread> threads;
@@ -140,16 +154,19 @@ TEST(DiskAudioTest, AConnectionAPurchaseAndAnUpgradeEachSoundAndTheSwitchKeepsTh
                 "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + raw + "'");
             run.Out.ExitCode = r.ExitCode;
             run.Out.Stderr = r.Stderr;
-            if (std::filesystem::exists(dir / "report.json")) run.Out.Report = e2e::ReadJson((dir / "report.json").string());
+            if (std::filesystem::exists(dir / "report.json"))
+                run.Out.Report = e2e::ReadJson((dir / "report.json").string());
             const nlohmann::json prefs = e2e::ReadJson((dir / "prefs.json").string());
             run.Out.IncomeLevel = prefs["int"].value("LvlIncome", 1);
             std::ifstream in(raw, std::ios::binary);
             if (!in) return;
-            const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
             run.Out.LoudSamples = 0;
             for (size_t k = 0; k + 1 < bytes.size(); k += 2) {
-                const auto s = static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned char>(bytes[k])) |
-                                                    static_cast<uint16_t>(static_cast<unsigned char>(bytes[k + 1]) << 8));
+                const auto s = static_cast<int16_t>(
+                    static_cast<uint16_t>(static_cast<unsigned char>(bytes[k])) |
+                    static_cast<uint16_t>(static_cast<unsigned char>(bytes[k + 1]) << 8));
                 run.Out.LoudSamples += s > 200 || s < -200;
             }
         });
