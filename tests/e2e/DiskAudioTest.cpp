@@ -1,7 +1,7 @@
 // The game's sound, recorded: the built game runs in a window on SDL's offscreen video driver
 // with SDL's disk audio driver, which writes everything the mixer plays to a file. A connection,
 // a tile purchase and a global upgrade each put sound into the recording; the same start with
-// no action, and with the sound switched off and all three actions, records silence.
+// no action, and the same actions with the sound switched off, record silence.
 //
 // The map is restored from a save (the hive connected to one flower, a waiting flower tile beside
 // them, coins to spend), so that each run makes exactly the one sound it is about. Where the
@@ -85,7 +85,7 @@ struct Recording {
 std::string Tap(double at, Vector2 p) {
     const float y = Height - p.y;
     return std::to_string(at) + " down " + std::to_string(p.x) + " " + std::to_string(y) + "\n" +
-           std::to_string(at + 0.15) + " up " + std::to_string(p.x) + " " + std::to_string(y) + "\n";
+           std::to_string(at + 0.3) + " up " + std::to_string(p.x) + " " + std::to_string(y) + "\n";
 }
 
 }  // namespace
@@ -134,10 +134,8 @@ TEST(DiskAudioTest, AConnectionAPurchaseAndAnUpgradeEachSoundAndTheSwitchKeepsTh
         {"connection", true, play + connect, {}},
         {"purchase", true, play + buy, {}},
         {"upgrade", true, play + upgrade, {}},
-        {"all three, sound off",
-         false,
-         play + connect + Tap(ActAt + 1.5, label) + Tap(ActAt + 2.1, card),
-         {}},
+        {"purchase and upgrade, sound off", false, play + buy + Tap(ActAt + 1.0, card), {}},
+        {"connection, sound off", false, play + connect, {}},
     };
     std::vector<harness::TempFolder> folders(runs.size());
     std::vector<std::thread> threads;
@@ -183,13 +181,15 @@ TEST(DiskAudioTest, AConnectionAPurchaseAndAnUpgradeEachSoundAndTheSwitchKeepsTh
     EXPECT_EQ(runs[0].Out.LoudSamples, 0) << "a start without an action is silent";
     EXPECT_EQ(runs[1].Out.Report["connections"], idle["connections"].get<int>() + 1);
     EXPECT_GT(runs[1].Out.LoudSamples, audible) << "the connection's build sound";
-    EXPECT_EQ(runs[2].Out.Report["tilesOpened"], idle["tilesOpened"].get<int>() + 1);
+    EXPECT_EQ(runs[2].Out.Report["hexCounter"], idle["hexCounter"].get<int>() + 1) << "the tile was bought";
     EXPECT_GT(runs[2].Out.LoudSamples, audible) << "the tile's open sound";
     EXPECT_EQ(runs[3].Out.IncomeLevel, 2) << "the upgrade was bought";
     EXPECT_GT(runs[3].Out.LoudSamples, audible) << "the upgrade sound";
-    const Run& off = runs[4];
-    EXPECT_EQ(off.Out.Report["connections"], idle["connections"].get<int>() + 1);
-    EXPECT_EQ(off.Out.Report["hexCounter"], idle["hexCounter"].get<int>() + 1) << "the tile was bought";
-    EXPECT_EQ(off.Out.IncomeLevel, 2) << "the upgrade was bought";
-    EXPECT_EQ(off.Out.LoudSamples, 0) << "the sound switch is off";
+    for (const Run* off : {&runs[4], &runs[5]}) {
+        SCOPED_TRACE(off->Name);
+        EXPECT_EQ(off->Out.LoudSamples, 0) << "the sound switch is off";
+    }
+    EXPECT_EQ(runs[4].Out.Report["hexCounter"], idle["hexCounter"].get<int>() + 1) << "the tile was bought";
+    EXPECT_EQ(runs[4].Out.IncomeLevel, 2) << "the upgrade was bought";
+    EXPECT_EQ(runs[5].Out.Report["connections"], idle["connections"].get<int>() + 1);
 }
