@@ -449,6 +449,8 @@ engine::GameObject* GameContent::BuildInterface(engine::Scene& scene) {
     layout->_speedCard = _parts.SpeedButton->GetGameObject().GetComponent<engine::UiRect>();
     layout->_title = title->GetRect();
     layout->_play = start->GetGameObject().GetComponent<engine::UiRect>();
+    layout->_camera = _parts.Camera;
+    layout->_fieldOfView = _tuning.CameraFieldOfView;
     _parts.Layout = layout;
     _labelKeepOut.Rects = {layout->_wallet, layout->_incomeCard, layout->_speedCard};
     return canvasObject;

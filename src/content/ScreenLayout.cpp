@@ -1,5 +1,9 @@
 #include "content/ScreenLayout.h"
 
+#include <cmath>
+
+#include "engine/Camera.h"
+
 namespace content {
 
 using engine::Vector2;
@@ -23,6 +27,14 @@ void ScreenLayout::Apply() {
     if (!_canvas) return;
     const Vector2 size = _canvas->GetLocalRect().Size();
     _laidOutFor = size;
+    if (_camera) {
+        // Landscape: the canvas's height in units is shorter than the reference's, so the view
+        // narrows by the same share and a world unit covers as many canvas units as in portrait.
+        const float reference = _canvas->GetReferenceResolution().y;
+        const float share = IsLandscape(size) && reference > 0.f ? size.y / reference : 1.f;
+        const float halfTurn = std::atan(std::tan(engine::Deg2Rad * _fieldOfView * 0.5f) * share);
+        _camera->SetFieldOfView(2.f * halfTurn / engine::Deg2Rad);
+    }
     if (IsLandscape(size)) {
         Place(_wallet, {0.f, 1.f}, {kMargin, -kMargin});
         Place(_incomeCard, {0.f, 0.f}, {kMargin, kMargin});

@@ -2,12 +2,18 @@
 // Places the interface's fixed controls by the screen's shape: in portrait (phones and tablets)
 // the wallet sits at the top and the two upgrade cards side by side at the bottom; in landscape
 // the wallet moves to the top-left corner and the cards to the bottom corners, so the map's
-// middle stays clear and the menu's title and PLAY button keep apart. It looks again whenever
-// the screen's size changes (a resized window), and nothing else.
+// middle stays clear and the menu's title and PLAY button keep apart, and the camera narrows its
+// view so that the map (and the price labels on it) keeps the size it has on the reference phone
+// instead of shrinking with the shorter screen. It looks again whenever the screen's size changes
+// (a resized window), and nothing else.
 
 #include "engine/Math.h"
 #include "engine/Scene.h"
 #include "engine/Ui.h"
+
+namespace engine {
+class Camera;
+}
 
 namespace content {
 
@@ -19,6 +25,8 @@ class ScreenLayout : public engine::Component {
     engine::UiRect* _speedCard = nullptr;
     engine::UiRect* _title = nullptr;
     engine::UiRect* _play = nullptr;
+    engine::Camera* _camera = nullptr;
+    float _fieldOfView = 60.f;  // the camera's vertical view on a portrait screen, degrees
 
     // Whether a canvas of this size (in canvas units) gets the landscape arrangement.
     static bool IsLandscape(engine::Vector2 canvasSize) { return canvasSize.x > canvasSize.y; }

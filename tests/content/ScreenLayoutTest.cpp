@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "content/HexTemplates.h"
 #include "content/ScreenLayout.h"
 #include "engine/Application.h"
+#include "engine/Camera.h"
 #include "engine/Ui.h"
 #include "flowers/Flower.h"
 #include "flowers/FlowerSettings.h"
@@ -192,4 +194,22 @@ TEST_F(ScreenLayoutTest, PanelsOpenedAtANodeNearACornerStayOnScreen) {
         }
         game.reset();
     }
+}
+
+// On a landscape screen the map would shrink to the shorter height, and its price labels with it.
+TEST_F(ScreenLayoutTest, TheMapKeepsItsSizeOnALandscapeScreen) {
+    auto tileSpan = [&](const Shape& s) {
+        StartAt(s);
+        Camera* camera = game->Game().Parts().Camera;
+        camera->SetPixelSize(s.Width, s.Height);
+        const Vector3 a = camera->WorldToScreenPoint(content::AxialToWorld({0, 0}));
+        const Vector3 b = camera->WorldToScreenPoint(content::AxialToWorld({1, 0}));
+        const float span = glm::distance(Vector2(a), Vector2(b)) / MainCanvas()->GetScaleFactor();
+        game.reset();
+        return span;
+    };
+    const float portrait = tileSpan(kShapes[1]);
+    const float landscape = tileSpan(kShapes[3]);
+    EXPECT_GT(portrait, 50.f);
+    EXPECT_NEAR(landscape / portrait, 1.f, 0.03f) << "canvas units between neighbouring tiles";
 }
