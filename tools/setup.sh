@@ -8,7 +8,7 @@ hexhive_packages=(
   libsdl2-dev libsdl2-mixer-dev libglm-dev libstb-dev nlohmann-json3-dev libcli11-dev
   fonts-dejavu-core libegl1 libgl1-mesa-dri libegl-mesa0
 )
-hexhive_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libbullet-dev python3)
+hexhive_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libbullet-dev python3 clang libclang-rt-14-dev)
 
 hexhive_install_missing() {
   local missing=() p

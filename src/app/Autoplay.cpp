@@ -10,6 +10,7 @@
 #include "app/ScreenTargets.h"
 #include "content/GameContent.h"
 #include "content/HexTemplates.h"
+#include "economy/UpgradeButton.h"
 #include "engine/Application.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
@@ -75,6 +76,7 @@ void Autoplay::Step() {
     }
     if (now >= _nextMove && _hands.IsDone()) {
         _nextMove = now + kMoveGap;
+        _hands.ForgetPlayed();
         // First the menu's start button, as a player would.
         engine::Button* start = _game.Parts().StartButton;
         if (start && start->IsActiveAndEnabled())
@@ -154,7 +156,8 @@ bool Autoplay::TryBuyTile() {
 }
 
 bool Autoplay::TryConnect() {
-    std::vector<Flowers::Flower*> nodes;
+    std::vector<Flowers::Flower*>& nodes = _nodes;
+    nodes.clear();
     for (engine::GameObject* go : _game.Assets().PoolObject.GetAllFlowers())
         if (go->IsActiveInHierarchy())
             if (auto* f = go->GetComponent<Flowers::Flower>()) nodes.push_back(f);
@@ -183,9 +186,25 @@ bool Autoplay::TryConnect() {
     return offScreen && PanToward(*offScreen);
 }
 
+float Autoplay::SavingForTiles() const {
+    // What the cheapest waiting tile asks: a patient player keeps that much for the map.
+    engine::GameObject* level = _game.Assets().LevelsData.GetBuiltLevel();
+    engine::Transform* map = level ? content::FindMapRoot(*level) : nullptr;
+    float cheapest = 0.f;
+    bool any = false;
+    if (map)
+        for (int i = 0; i < map->GetChildCount(); ++i) {
+            auto* hex = map->GetChild(i)->GetGameObject().GetComponent<Hex::Hex>();
+            if (!hex || hex->IsOpened() || !hex->IsWait()) continue;
+            if (!any || hex->GetPrice() < cheapest) cheapest = hex->GetPrice();
+            any = true;
+        }
+    return cheapest;
+}
+
 bool Autoplay::TryLevelUp() {
-    // The cheapest level-up the wallet holds, on a node in view.
-    const float coins = _game.Assets().CoinData.GetCoin();
+    // The cheapest level-up the wallet holds beside what the next tile needs, on a node in view.
+    const float coins = _game.Assets().CoinData.GetCoin() - SavingForTiles();
     Flowers::Flower* best = nullptr;
     float bestPrice = 0.f;
     for (engine::GameObject* go : _game.Assets().PoolObject.GetAllFlowers()) {
@@ -205,7 +224,10 @@ bool Autoplay::TryLevelUp() {
 }
 
 bool Autoplay::TryUpgrade() {
+    const float spare = _game.Assets().CoinData.GetCoin() - SavingForTiles();
     for (engine::Button* button : {_game.Parts().IncomeButton, _game.Parts().SpeedButton}) {
+        auto* upgrade = button ? button->GetGameObject().GetComponent<Coins::UpgradeButton>() : nullptr;
+        if (upgrade && upgrade->GetPrice() > spare) continue;
         if (button && button->IsInteractable() && button->IsActiveAndEnabled()) {
             Tap(Button(button->GetGameObject().GetName().c_str()));
             ++_upgrades;

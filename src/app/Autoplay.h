@@ -37,6 +37,7 @@ private:
     bool TryConnect();
     bool TryLevelUp();
     bool TryUpgrade();
+    float SavingForTiles() const;
     // Drags the map so that a world point comes toward the middle of the screen; where the pan
     // bounds stop the camera, pinches out to see more; false when neither brings it closer.
     bool PanToward(const engine::Vector3& world);
@@ -64,6 +65,7 @@ private:
     engine::Vector3 _lastPanCamera{0.f};
     bool _zoomedForGoal = false;
     std::vector<engine::Vector3> _unreachable;
+    std::vector<Flowers::Flower*> _nodes;  // kept between moves, so a move allocates nothing
     int _connections = 0;
     int _tilesBought = 0;
     int _levelUps = 0;

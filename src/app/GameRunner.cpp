@@ -5,6 +5,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -19,7 +21,6 @@
 #include "engine/Input.h"
 #include "engine/InputScript.h"
 #include "engine/PrefsStore.h"
-#include "effects/IncomeUI.h"
 #include "flowers/Flower.h"
 #include "hexmap/Hex.h"
 #include "engine/Application.h"
@@ -33,12 +34,40 @@ std::atomic<bool> g_signalled{false};
 
 extern "C" void OnSignal(int) { g_signalled.store(true); }
 
-double Percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const size_t i = static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(i, values.size() - 1)];
-}
+// Frame times in fixed bins, so that a run of any length keeps the same few kilobytes: 1 µs
+// bins up to 10 ms, then 100 µs bins up to 1 s, the rest in the last. A percentile is the middle
+// of its bin.
+class FrameTimes {
+public:
+    void Add(double ms) {
+        ++_bins[BinOf(ms)];
+        ++_count;
+    }
+    double Percentile(double p) const {
+        if (_count == 0) return 0;
+        const long target = static_cast<long>(p * static_cast<double>(_count - 1) + 0.5);
+        long seen = 0;
+        for (size_t i = 0; i < kBins; ++i) {
+            seen += _bins[i];
+            if (seen > target) return Middle(i);
+        }
+        return Middle(kBins - 1);
+    }
+
+private:
+    static constexpr size_t kFine = 10000, kCoarse = 9900, kBins = kFine + kCoarse;
+    static size_t BinOf(double ms) {
+        if (!(ms > 0)) return 0;
+        if (ms < 10.0) return static_cast<size_t>(ms * 1000.0);
+        return std::min(kFine + static_cast<size_t>((ms - 10.0) * 10.0), kBins - 1);
+    }
+    static double Middle(size_t i) {
+        if (i < kFine) return (static_cast<double>(i) + 0.5) / 1000.0;
+        return 10.0 + (static_cast<double>(i - kFine) + 0.5) / 10.0;
+    }
+    std::vector<long> _bins = std::vector<long>(kBins, 0);
+    long _count = 0;
+};
 
 bool WriteReport(const std::string& path, const nlohmann::json& report) {
     std::ofstream out(path, std::ios::trunc);
@@ -70,20 +99,15 @@ void AddGameFigures(content::GameContent& game, engine::Engine& engine, nlohmann
             ++nodes;
             links += f->GetAllConnectedFlowers().size();
         }
-    int paid = 0;
-    for (engine::GameObject* go : a.PoolObject.GetAllExtensions()) paid += go->GetComponent<Extension::IncomeUI>() != nullptr;
     report["hexCounter"] = engine.Prefs().GetInt("PriceHexLvl", 1);
     report["tilesOpened"] = opened;
     report["tilesWaiting"] = waiting;
     report["nodes"] = nodes;
     report["connections"] = links / 2;
-    report["beesSpawned"] = a.PoolObject.GetAllBees().size();
-    // The bee records list a copy once per flight; the distinct active ones are in the air.
-    std::vector<engine::GameObject*> bees = a.PoolObject.GetAllBees();
-    std::sort(bees.begin(), bees.end());
-    bees.erase(std::unique(bees.begin(), bees.end()), bees.end());
-    report["beesInFlight"] = std::count_if(bees.begin(), bees.end(), [](engine::GameObject* b) { return b->IsActiveInHierarchy(); });
-    report["beesPaid"] = paid;
+    // From the factory's counters: every paid bee raised one income icon.
+    report["beesSpawned"] = a.PoolObject.GetBeesSpawned();
+    report["beesInFlight"] = a.PoolObject.GetBeesSpawned() - a.PoolObject.GetBeesReturned();
+    report["beesPaid"] = a.PoolObject.GetIncomesSpawned();
 }
 
 // When a run ends: after a frame count, a game-time length, or (neither given) a headless run's
@@ -99,7 +123,42 @@ struct RunLength {
 
 }  // namespace
 
+// With HEXHIVE_STARTUP_TIMES set, the start's phases go to stderr once the first frame is drawn.
+struct StartupTimes {
+    using Clock = std::chrono::steady_clock;
+    bool On = std::getenv("HEXHIVE_STARTUP_TIMES") != nullptr;
+    Clock::time_point Start = Clock::now(), Last = Start;
+    std::string Line;
+    void Mark(const char* phase) {
+        if (!On) return;
+        const Clock::time_point now = Clock::now();
+        char part[96];
+        std::snprintf(part, sizeof part, "%s%s %.1f ms", Line.empty() ? "" : ", ", phase,
+                      std::chrono::duration<double, std::milli>(now - Last).count());
+        Line += part;
+        Last = now;
+    }
+    void Print() {
+        if (!On) return;
+        // The wall clock too, so that a caller can measure from the moment it started the process.
+        const double wall = std::chrono::duration<double, std::milli>(
+                                std::chrono::system_clock::now().time_since_epoch()).count();
+        std::fprintf(stderr, "hexhive: start-up: %s; first frame drawn %.1f ms after start (wall clock %.1f ms)\n",
+                     Line.c_str(), std::chrono::duration<double, std::milli>(Last - Start).count(), wall);
+        On = false;
+    }
+};
+
 int RunGame(const AppOptions& options) {
+    // First of all: a SIGINT or SIGTERM from here on ends the run as the player's quit does (once
+    // the scene stands, at the top of the loop), never with the default action halfway.
+    struct sigaction action = {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+
+    StartupTimes startup;
     std::string error;
     // The data assets outlive the scene: the game content is made before the engine and goes after.
     content::GameContent game;
@@ -114,6 +173,17 @@ int RunGame(const AppOptions& options) {
         std::fprintf(stderr, "hexhive: %s\n", error.c_str());
         return 1;
     }
+    // Before anything reads or writes the folder: two copies would replace each other's files.
+    engine::DataFolderLock folderLock;
+    switch (folderLock.Acquire(data, &error)) {
+        case engine::DataFolderLock::Result::Locked: break;
+        case engine::DataFolderLock::Result::InUse:
+            std::fprintf(stderr, "hexhive: %s\n", error.c_str());
+            return 1;
+        case engine::DataFolderLock::Result::Unavailable:
+            std::fprintf(stderr, "hexhive: %s; running without the lock\n", error.c_str());
+            break;
+    }
 
     // A window where there is a display (or the offscreen driver), unless asked to run headless.
     engine::sdl::Backend window;
@@ -122,9 +192,10 @@ int RunGame(const AppOptions& options) {
         engine::sdl::BackendOptions w;
         w.Width = options.Width;
         w.Height = options.Height;
+        w.AtlasCache = (data / "uiatlas.cache").string();
+        startup.Mark("content");
         if (window.Open(w, &error)) {
-            windowed = true;
-            window.OpenAudio();
+            windowed = true;  // the sound device opens once the first frame is drawn
         } else {
             std::fprintf(stderr, "hexhive: no window (%s); running headless\n", error.c_str());
         }
@@ -144,7 +215,9 @@ int RunGame(const AppOptions& options) {
         engine.App().SetPretendAndroid(options.PretendAndroid);
         engine.App().SetScreenSize(options.Width, options.Height);
         if (windowed) window.Attach(engine);
+        startup.Mark(windowed ? "window, GL and atlas" : "no window");
         game.BuildScene(engine);
+        startup.Mark("scene");
 
         // A script replays its input through the same path as the devices; tile targets are
         // projected through the camera at the moment they are played.
@@ -171,9 +244,6 @@ int RunGame(const AppOptions& options) {
                 if (player) player->Feed(t, engine.GetInput());
             });
 
-        std::signal(SIGINT, OnSignal);
-        std::signal(SIGTERM, OnSignal);
-
         RunLength length;
         if (options.Frames)
             length.Frames = *options.Frames;
@@ -183,8 +253,7 @@ int RunGame(const AppOptions& options) {
             length.Seconds = 120.0;
 
         const double fixedFrame = 1.0 / 60.0;
-        std::vector<double> frameMs;
-        frameMs.reserve(4096);
+        FrameTimes frameMs;
         const auto start = std::chrono::steady_clock::now();
         long frames = 0;
         while (!length.Done(frames, engine.GetTime().GameTime) && !engine.App().IsQuitRequested() &&
@@ -200,14 +269,21 @@ int RunGame(const AppOptions& options) {
             // Game logic only: the drawing of a windowed frame is left out.
             const double logicMs = std::chrono::duration<double, std::milli>(t1 - t0).count() -
                                    engine.GetLastRenderSeconds() * 1000.0;
-            if (frameMs.size() < 1000000) frameMs.push_back(logicMs);
+            frameMs.Add(logicMs);
             ++frames;
+            if (frames == 1) {
+                startup.Mark("first frame");
+                startup.Print();
+                // Nothing sounds in the first frame; opening the device takes a tenth of a second.
+                if (windowed) window.OpenAudio();
+            }
             if (player) player->Step();
             if (!windowed && options.Realtime)
                 std::this_thread::sleep_until(start + std::chrono::duration<double>(frames * fixedFrame));
         }
         // The player's quit: quit hooks, pending writes, stores flushed.
         engine.Quit();
+        for (const std::string& problem : script.GetProblems()) std::fprintf(stderr, "hexhive: %s\n", problem.c_str());
 
         if (windowed && !options.Screenshot.empty() && !window.Screenshot(options.Screenshot, &error)) {
             std::fprintf(stderr, "hexhive: %s\n", error.c_str());
@@ -219,8 +295,8 @@ int RunGame(const AppOptions& options) {
             AddGameFigures(game, engine, report);
             report["gameSeconds"] = engine.GetTime().GameTime;
             report["frames"] = frames;
-            report["frameMsP50"] = Percentile(frameMs, 0.5);
-            report["frameMsP99"] = Percentile(frameMs, 0.99);
+            report["frameMsP50"] = frameMs.Percentile(0.5);
+            report["frameMsP99"] = frameMs.Percentile(0.99);
             if (windowed) {
                 report["drawCalls"] = window.GetDrawCalls();
                 report["triangles"] = window.GetTriangles();

@@ -68,7 +68,9 @@ std::optional<engine::Vector2> ResolveScreenTarget(content::GameContent& game, e
             // The first running button of that name, in the interface's order.
             engine::GameObject* canvas = game.Parts().MainCanvas;
             if (!canvas) return std::nullopt;
-            std::vector<engine::Button*> buttons;
+            // Kept between calls (main thread only): looking a button up allocates nothing.
+            static std::vector<engine::Button*> buttons;
+            buttons.clear();
             canvas->GetComponentsInChildren(buttons);
             for (engine::Button* b : buttons)
                 if (b->IsActiveAndEnabled() && b->GetGameObject().GetName() == target.Name)

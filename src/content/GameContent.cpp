@@ -220,7 +220,9 @@ void GameContent::MakeTemplates() {
     // it came from --level.
     _templates.push_back(std::make_unique<engine::Template>(BuildLevelTemplate(_level, *_hexTile)));
     const engine::Template* tiles = _templates.back().get();
-    _templates.push_back(std::make_unique<engine::Template>(tiles->GetName(), [tiles, &a](engine::Scene& scene) {
+    const int maxFlowerLvl = _flowerTuning->Flower.MaxLvl;
+    const int maxHiveLvl = _flowerTuning->Hive.MaxLvl;
+    auto buildLevel = [tiles, &a, maxFlowerLvl, maxHiveLvl](engine::Scene& scene) {
         engine::GameObject* root = tiles->Build(scene);
         root->AddComponent<LevelStart>()->Assets = &a;
 
@@ -240,8 +242,11 @@ void GameContent::MakeTemplates() {
         mapJson->_map = map;
         mapJson->_hexSave = hexSave;
         mapJson->_flowerSave = flowerSave;
+        mapJson->_maxFlowerLvl = maxFlowerLvl;
+        mapJson->_maxHiveLvl = maxHiveLvl;
         return root;
-    }));
+    };
+    _templates.push_back(std::make_unique<engine::Template>(tiles->GetName(), buildLevel));
     LevelsData& levels = a.LevelsData;
     levels._allTutorLevels.clear();
     levels._allLevels = {_templates.back().get()};

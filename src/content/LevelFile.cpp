@@ -1,12 +1,14 @@
 #include "content/LevelFile.h"
 
-#include <fstream>
+#include <cmath>
 #include <initializer_list>
+#include <optional>
 #include <set>
-#include <sstream>
 #include <utility>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/AtomicFile.h"
 
 namespace content {
 
@@ -33,9 +35,20 @@ public:
     bool Failed() const { return !_error.empty(); }
     const std::string& GetError() const { return _error; }
 
+    // Keys and strings come from the file: control characters in them are shown escaped.
     void Fail(const std::string& where, const std::string& what) {
         if (Failed()) return;
-        _error = _fileName + ": " + (where.empty() ? "" : where + ": ") + what;
+        _error = _fileName + ": " + engine::PrintableText((where.empty() ? "" : where + ": ") + what);
+    }
+
+    // Places, sizes and speeds of a level are world units: a value beyond this is a typo, and
+    // past the largest float it would become infinite.
+    static constexpr double Largest = 1e6;
+    bool InRange(const json& n, const std::string& at) {
+        const double d = n.get<double>();
+        if (std::isfinite(d) && d >= -Largest && d <= Largest) return true;
+        Fail(at, "expected a number between -1000000 and 1000000, found " + n.dump());
+        return false;
     }
 
     // The member, or none after recording that it is missing.
@@ -71,6 +84,7 @@ public:
             Fail(Join(where, key), std::string("expected a number, found ") + TypeName(*value));
             return 0.f;
         }
+        if (!InRange(*value, Join(where, key))) return 0.f;
         return value->get<float>();
     }
 
@@ -127,6 +141,7 @@ public:
                 Fail(at + "[" + std::to_string(i) + "]", std::string("expected a number, found ") + TypeName(n));
                 return engine::Vector3(0.f);
             }
+            if (!InRange(n, at + "[" + std::to_string(i) + "]")) return engine::Vector3(0.f);
             v[static_cast<int>(i)] = n.get<float>();
         }
         return v;
@@ -271,6 +286,11 @@ const LevelTile* LevelFile::FindTile(AxialCoord coord) const {
 bool ParseLevelFile(const std::string& text, const std::string& fileName, LevelFile& level, std::string* error) {
     Reader reader(fileName);
     json root;
+    if (std::optional<std::string> deep = engine::JsonTooDeep(text)) {
+        reader.Fail("", *deep);
+        if (error) *error = reader.GetError();
+        return false;
+    }
     try {
         root = json::parse(text);
     } catch (const json::exception& e) {
@@ -299,14 +319,13 @@ bool ParseLevelFile(const std::string& text, const std::string& fileName, LevelF
 }
 
 bool LoadLevelFile(const std::filesystem::path& file, LevelFile& level, std::string* error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        if (error) *error = file.string() + ": cannot be read";
+    std::string why;
+    const std::optional<std::string> text = engine::ReadWholeFile(file, engine::MaxContentBytes, &why);
+    if (!text) {
+        if (error) *error = file.string() + ": " + why;
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseLevelFile(text.str(), file.string(), level, error);
+    return ParseLevelFile(*text, file.string(), level, error);
 }
 
 std::array<AxialCoord, 6> AxialNeighbours(AxialCoord c) {

@@ -1,8 +1,9 @@
 #include "content/Tuning.h"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
+#include <optional>
+
+#include "engine/AtomicFile.h"
 
 namespace {
 
@@ -20,23 +21,26 @@ const char* KindOf(const nlohmann::json& v) {
 }  // namespace
 
 bool Tuning::Load(const std::filesystem::path& file, std::string* error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        if (error) *error = file.string() + ": cannot be read";
+    std::string why;
+    const std::optional<std::string> text = engine::ReadWholeFile(file, engine::MaxContentBytes, &why);
+    if (!text) {
+        if (error) *error = file.string() + ": " + why;
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return LoadText(text.str(), file.string(), error);
+    return LoadText(*text, file.string(), error);
 }
 
 bool Tuning::LoadText(const std::string& text, const std::string& fileName, std::string* error) {
     _fileName = fileName;
     _error.clear();
+    if (std::optional<std::string> deep = engine::JsonTooDeep(text)) {
+        if (error) *error = fileName + ": " + *deep;
+        return false;
+    }
     try {
         _root = nlohmann::json::parse(text);
     } catch (const nlohmann::json::exception& e) {
-        if (error) *error = fileName + ": not valid JSON (" + e.what() + ")";
+        if (error) *error = fileName + ": not valid JSON (" + engine::PrintableText(e.what()) + ")";
         return false;
     }
     if (!_root.is_object()) {
@@ -47,7 +51,7 @@ bool Tuning::LoadText(const std::string& text, const std::string& fileName, std:
 }
 
 void Tuning::Fail(const std::string& cls, const std::string& field, const std::string& what) {
-    if (_error.empty()) _error = _fileName + ": " + cls + "." + field + ": " + what;
+    if (_error.empty()) _error = _fileName + ": " + engine::PrintableText(cls + "." + field + ": " + what);
 }
 
 const nlohmann::json* Tuning::Find(const std::string& cls, const std::string& field, const char* expected) {

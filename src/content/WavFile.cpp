@@ -1,8 +1,10 @@
 #include "content/WavFile.h"
 
 #include <cstring>
-#include <fstream>
+#include <optional>
 #include <vector>
+
+#include "engine/AtomicFile.h"
 
 namespace content {
 
@@ -16,9 +18,10 @@ bool LoadWav(const std::filesystem::path& file, engine::AudioClip& clip, std::st
         if (error) *error = file.string() + ": " + why;
         return false;
     };
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return fail("cannot be read");
-    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string why;
+    const std::optional<std::string> bytes = engine::ReadWholeFile(file, engine::MaxContentBytes, &why);
+    if (!bytes) return fail(why);
+    const std::vector<unsigned char> data(bytes->begin(), bytes->end());
     if (data.size() < 12 || std::memcmp(data.data(), "RIFF", 4) != 0 || std::memcmp(data.data() + 8, "WAVE", 4) != 0)
         return fail("not a WAV file");
     int channels = 0, rate = 0, bits = 0;

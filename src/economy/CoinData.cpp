@@ -1,6 +1,7 @@
 #include "economy/CoinData.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/Engine.h"
 #include "engine/PrefsStore.h"
@@ -14,7 +15,8 @@ engine::PrefsStore& Prefs() { return engine::Engine::Current().Prefs(); }
 void CoinData::Init() { _updateCoinView.clear(); }
 
 void CoinData::IncreaseCoins(float count) {
-    Prefs().SetFloat(_nameCoin, std::max(GetCoin() + count, 0.f));
+    // Kept finite: the store cannot hold an infinite amount, and the wallet never needs one.
+    Prefs().SetFloat(_nameCoin, std::clamp(GetCoin() + count, 0.f, std::numeric_limits<float>::max()));
     UpdateViewers();
 }
 

@@ -1,6 +1,7 @@
 #include "economy/PriceData.h"
 
 #include <cmath>
+#include <limits>
 
 #include "engine/Engine.h"
 #include "engine/PrefsStore.h"
@@ -11,8 +12,14 @@ namespace {
 
 engine::PrefsStore& Prefs() { return engine::Engine::Current().Prefs(); }
 
-// Nearest whole coin, exact halves to the even one (the default rounding mode).
-float RoundPrice(float price) { return std::nearbyint(price); }
+// Nearest whole coin, exact halves to the even one (the default rounding mode). A price past the
+// largest float would be written as null and refused on the next start: it stops at the largest.
+float RoundPrice(float price) {
+    const float largest = std::numeric_limits<float>::max();
+    if (!std::isfinite(price)) price = price < 0.f ? -largest : largest;
+    return std::nearbyint(price);
+}
+int PlusOne(int value) { return value < std::numeric_limits<int>::max() ? value + 1 : value; }
 
 }  // namespace
 
@@ -20,23 +27,23 @@ int PriceData::GetHexLvl() const { return Prefs().GetInt(_namePriceHex, _default
 
 // Grown step by step in single precision and rounded once at the end, so the steps' own
 // fractions carry over; a counter of 1 or less gives the base price. Once a step changes nothing
-// (no growth, or the price has run to infinity) no later step can, which bounds the loop for a
-// tampered counter.
+// (no growth) no later step can, and a step past the largest float is not taken, which bounds
+// the loop for a tampered counter and keeps the price finite.
 float PriceData::GetPriceHex() const {
     const int n = GetHexLvl();
     float price = _defaultPriceHex;
     for (int step = 1; step < n; ++step) {
         const float next = price + price * _increasePercentPriceHex;
-        if (next == price) break;
+        if (next == price || !std::isfinite(next)) break;
         price = next;
     }
     return RoundPrice(price);
 }
 
-void PriceData::IncreaseLvlPriceHex() { Prefs().SetInt(_namePriceHex, GetHexLvl() + 1); }
+void PriceData::IncreaseLvlPriceHex() { Prefs().SetInt(_namePriceHex, PlusOne(GetHexLvl())); }
 
 void PriceData::IncreaseLvlPriceFlower() {
-    Prefs().SetInt(_namePriceFlower, Prefs().GetInt(_namePriceFlower, _defaultFlowerLvl) + 1);
+    Prefs().SetInt(_namePriceFlower, PlusOne(Prefs().GetInt(_namePriceFlower, _defaultFlowerLvl)));
 }
 
 float PriceData::GetPriceLvlFlower(int lvlFlower, float /*defaultPrice*/) const {

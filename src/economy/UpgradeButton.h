@@ -42,6 +42,9 @@ public:
     void Awake() override;
     void OnDestroy() override;
 
+    // The price of the next level, as the button shows it.
+    float GetPrice() const { return _currentPrice; }
+
 private:
     // Availability; also run by the wallet on every change of the coins.
     void Init();

@@ -37,7 +37,8 @@ void Analytics::Report(const std::string& event, const std::string* step) {
     const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 
     // One write() in append mode keeps each line whole even if another process appends too.
-    int fd = ::open(_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // Non-blocking: a FIFO in the file's place must not hang the game (it is refused instead).
+    int fd = ::open(_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
     bool ok = fd >= 0;
     int err = errno;
     if (ok) {

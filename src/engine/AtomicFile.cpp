@@ -1,9 +1,12 @@
 #include "engine/AtomicFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +16,36 @@ namespace engine {
 namespace {
 
 std::atomic<testhooks::AtomicWriteFault> g_nextFault{testhooks::AtomicWriteFault::None};
+std::atomic<int> g_crashAt{0};
+std::atomic<int> g_crashPassed{0};
+std::atomic<void (*)()> g_crashAction{nullptr};
+
+// A place in a write where a crash matters; a crash test stops the process at one of them.
+void CrashPoint() {
+    const int at = g_crashAt.load();
+    if (at <= 0) return;
+    if (g_crashPassed.fetch_add(1) + 1 == at) {
+        if (void (*action)() = g_crashAction.load()) action();
+    }
+}
+
+// The file a chain of symbolic links ends at (the target itself when it is no link), so the new
+// file takes the place of the player's real file and the links keep pointing at it.
+bool ResolveLinks(std::filesystem::path& target, std::string* error) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        std::error_code ec;
+        const std::filesystem::path link = std::filesystem::read_symlink(target, ec);
+        if (ec) {
+            if (error) *error = "cannot read the link " + target.string() + ": " + ec.message();
+            return false;
+        }
+        target = link.is_absolute() ? link : target.parent_path() / link;
+    }
+    if (error) *error = "too many links to follow from " + target.string();
+    return false;
+}
 
 void SetError(std::string* error, const std::string& what, const std::filesystem::path& path, int err) {
     if (error) *error = what + " " + path.string() + ": " + std::strerror(err);
@@ -45,10 +78,18 @@ int CloseKeepingErrno(int fd) {
 
 namespace testhooks {
 void SetAtomicWriteFault(AtomicWriteFault fault) { g_nextFault.store(fault); }
+void SetCrashPoint(int n, void (*action)()) {
+    g_crashAction.store(action);
+    g_crashPassed.store(0);
+    g_crashAt.store(n);
+}
+int GetCrashPointsPassed() { return g_crashPassed.load(); }
 }  // namespace testhooks
 
-bool WriteFileAtomic(const std::filesystem::path& target, std::string_view data, std::string* error) {
+bool WriteFileAtomic(const std::filesystem::path& link, std::string_view data, std::string* error) {
     const testhooks::AtomicWriteFault fault = g_nextFault.exchange(testhooks::AtomicWriteFault::None);
+    std::filesystem::path target = link;
+    if (!ResolveLinks(target, error)) return false;
     std::filesystem::path temp = target;
     temp += ".tmp";
 
@@ -65,6 +106,7 @@ bool WriteFileAtomic(const std::filesystem::path& target, std::string_view data,
         SetError(error, "cannot write", temp, err);
         return false;
     }
+    CrashPoint();
     if (::fsync(fd) != 0) {
         int err = errno;
         CloseKeepingErrno(fd);
@@ -82,6 +124,7 @@ bool WriteFileAtomic(const std::filesystem::path& target, std::string_view data,
         if (error) *error = "stopped before renaming " + temp.string() + " (test fault)";
         return false;
     }
+    CrashPoint();
     if (::rename(temp.c_str(), target.c_str()) != 0) {
         int err = errno;
         ::unlink(temp.c_str());
@@ -92,31 +135,100 @@ bool WriteFileAtomic(const std::filesystem::path& target, std::string_view data,
     // place, so a folder that cannot be synced (some file systems refuse) is not a failed write.
     std::filesystem::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
+    CrashPoint();
     int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
     }
+    CrashPoint();
     return true;
 }
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std::size_t maxBytes,
+                                         std::string* error) {
+    auto fail = [&](const std::string& why) -> std::optional<std::string> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    // Non-blocking, so a FIFO in the file's place cannot hang the start; it is refused below.
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return fail(std::string("cannot be read: ") + std::strerror(errno));
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return fail(std::string("cannot be read: ") + std::strerror(err));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(S_ISDIR(st.st_mode) ? "is a folder, not a file" : "is not a regular file");
+    }
+    const std::string tooLarge = "is larger than " + std::to_string(maxBytes) + " bytes";
+    if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+        ::close(fd);
+        return fail(tooLarge);
+    }
     std::string bytes;
+    bytes.reserve(static_cast<size_t>(st.st_size));
     char buffer[16384];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
+            const int err = errno;
             ::close(fd);
-            return std::nullopt;
+            return fail(std::string("cannot be read: ") + std::strerror(err));
         }
         if (n == 0) break;
+        // The file may grow while it is read.
+        if (bytes.size() + static_cast<size_t>(n) > maxBytes) {
+            ::close(fd);
+            return fail(tooLarge);
+        }
         bytes.append(buffer, static_cast<size_t>(n));
     }
     ::close(fd);
     return bytes;
+}
+
+std::optional<std::string> JsonTooDeep(std::string_view text, int maxDepth) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth)
+                return "it nests lists and objects deeper than " + std::to_string(maxDepth) + " levels";
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string PrintableText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
 }
 
 bool MoveAsideCorrupt(const std::filesystem::path& file, std::string_view reason) {
@@ -130,15 +242,134 @@ bool MoveAsideCorrupt(const std::filesystem::path& file, std::string_view reason
     const int renamed = ::rename(file.c_str(), aside.c_str());
     const int err = errno;
     if (renamed == 0) {
-        line = "hexhive: " + file.string() + " is unusable (" + std::string(reason) + "); kept it as " +
+        line = "hexhive: " + file.string() + " is unusable (" + PrintableText(reason) + "); kept it as " +
                aside.string() + "\n";
     } else {
-        line = "hexhive: " + file.string() + " is unusable (" + std::string(reason) +
+        line = "hexhive: " + file.string() + " is unusable (" + PrintableText(reason) +
                ") and could not be moved aside (" + std::strerror(err) + "); leaving it untouched\n";
         aside.clear();
     }
     std::fputs(line.c_str(), stderr);
     return !aside.empty();
+}
+
+FileWriter::FileWriter(bool threaded) : _threaded(threaded) {
+    if (_threaded) _thread = std::thread([this] { Loop(); });
+}
+
+FileWriter::~FileWriter() {
+    Flush();
+    if (!_threaded) return;
+    {
+        std::lock_guard lock(_mutex);
+        _stop = true;
+    }
+    _wake.notify_all();
+    _thread.join();
+}
+
+void FileWriter::Submit(const std::filesystem::path& file, std::function<std::string()> makeBytes,
+                        std::string what) {
+    std::unique_lock lock(_mutex);
+    Entry& entry = _files[file];
+    entry.MakeBytes = std::move(makeBytes);
+    entry.What = std::move(what);
+    entry.RetryAt = {};
+    // Files reach the disk in the order their latest contents were handed over, so a file handed
+    // over after another (the coins a tile cost, after the tile list that opens it) never lands
+    // before it.
+    if (entry.Waiting) std::erase(_order, file);
+    entry.Waiting = true;
+    _order.push_back(file);
+    if (_threaded) {
+        lock.unlock();
+        _wake.notify_one();
+        return;
+    }
+    std::erase(_order, file);
+    WriteOne(lock, file);
+}
+
+bool FileWriter::Flush() {
+    std::unique_lock lock(_mutex);
+    _idle.wait(lock, [&] { return _busy == 0; });
+    std::deque<std::filesystem::path> todo;
+    todo.swap(_order);
+    bool ok = true;
+    for (const std::filesystem::path& file : todo) ok = WriteOne(lock, file) && ok;
+    _idle.wait(lock, [&] { return _busy == 0; });
+    for (const auto& [file, entry] : _files) ok = ok && !entry.Waiting;
+    return ok;
+}
+
+bool FileWriter::IsPending(const std::filesystem::path& file) const {
+    std::lock_guard lock(_mutex);
+    auto it = _files.find(file);
+    return it != _files.end() && (it->second.Waiting || it->second.Writing);
+}
+
+bool FileWriter::WriteOne(std::unique_lock<std::mutex>& lock, const std::filesystem::path& file) {
+    Entry& entry = _files[file];  // map entries keep their address
+    if (!entry.Waiting) return true;
+    std::function<std::string()> make = std::move(entry.MakeBytes);
+    entry.MakeBytes = nullptr;
+    entry.Waiting = false;
+    entry.Writing = true;
+    ++_busy;
+    lock.unlock();
+    const std::string bytes = make ? make() : std::string();
+    std::string error;
+    const bool ok = WriteFileAtomic(file, bytes, &error);
+    lock.lock();
+    --_busy;
+    entry.Writing = false;
+    if (ok) {
+        entry.Failing = false;
+    } else {
+        // One line per run of failures; the bytes stay for the next try unless newer ones came.
+        if (!entry.Failing)
+            std::fprintf(stderr, "hexhive: %s: %s\n", entry.What.c_str(), PrintableText(error).c_str());
+        entry.Failing = true;
+        if (!entry.Waiting) {
+            entry.MakeBytes = [bytes] { return bytes; };
+            entry.Waiting = true;
+            entry.RetryAt = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+            _order.push_back(file);
+        }
+    }
+    _idle.notify_all();
+    _wake.notify_all();
+    return ok;
+}
+
+void FileWriter::Loop() {
+    std::unique_lock lock(_mutex);
+    while (!_stop) {
+        const auto now = std::chrono::steady_clock::now();
+        auto due = _order.end();
+        auto soonest = std::chrono::steady_clock::time_point::max();
+        for (auto it = _order.begin(); it != _order.end(); ++it) {
+            const Entry& entry = _files[*it];
+            // Newer bytes of a file that a Flush is writing now wait until that write is done.
+            if (entry.Writing) continue;
+            const auto at = entry.RetryAt;
+            if (at <= now) {
+                due = it;
+                break;
+            }
+            soonest = std::min(soonest, at);
+        }
+        if (due != _order.end()) {
+            const std::filesystem::path file = *due;
+            _order.erase(due);
+            WriteOne(lock, file);
+            continue;
+        }
+        if (soonest == std::chrono::steady_clock::time_point::max())
+            _wake.wait(lock);
+        else
+            _wake.wait_until(lock, soonest);
+    }
 }
 
 }  // namespace engine

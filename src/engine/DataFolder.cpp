@@ -1,6 +1,12 @@
 #include "engine/DataFolder.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 namespace engine {
@@ -39,6 +45,30 @@ std::filesystem::path ResolveDataFolder(const std::string& overrideDir, std::str
         return {};
     }
     return folder;
+}
+
+DataFolderLock::~DataFolderLock() {
+    if (_fd >= 0) ::close(_fd);
+}
+
+DataFolderLock::Result DataFolderLock::Acquire(const std::filesystem::path& folder, std::string* error) {
+    auto cannot = [&](int err) {
+        if (error) *error = "cannot lock the data folder " + folder.string() + " (" + std::strerror(err) + ")";
+        return Result::Unavailable;
+    };
+    const std::filesystem::path file = folder / FileName;
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return cannot(errno);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd);
+        if (err != EWOULDBLOCK) return cannot(err);
+        if (error) *error = "the data folder " + folder.string() + " is in use by another running copy of the game";
+        return Result::InUse;
+    }
+    if (_fd >= 0) ::close(_fd);
+    _fd = fd;
+    return Result::Locked;
 }
 
 }  // namespace engine

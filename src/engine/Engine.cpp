@@ -5,6 +5,7 @@
 
 #include "engine/Analytics.h"
 #include "engine/Application.h"
+#include "engine/AtomicFile.h"
 #include "engine/Camera.h"
 #include "engine/Haptics.h"
 #include "engine/Input.h"
@@ -39,6 +40,7 @@ Engine::Engine(EngineOptions options)
       _jobs(std::make_unique<BackgroundJobs>(_options.ThreadedJobs)),
       _random(std::make_unique<Random>(_options.Seed)),
       _input(std::make_unique<Input>()),
+      _writer(std::make_unique<FileWriter>(_options.ThreadedJobs)),
       _prefs(std::make_unique<PrefsStore>()),
       _save(std::make_unique<SaveStore>()),
       _haptics(std::make_unique<Haptics>()),
@@ -51,8 +53,8 @@ Engine::Engine(EngineOptions options)
     _scene->SetStopRoutinesHook(
         [](void* ctx, Component& c) { static_cast<RoutineScheduler*>(ctx)->StopAll(c); }, _routines.get());
     if (!_options.DataFolder.empty()) {
-        _prefs->Open(_options.DataFolder / PrefsStore::FileName);
-        _save->Open(_options.DataFolder / SaveStore::FileName);
+        _prefs->Open(_options.DataFolder / PrefsStore::FileName, _writer.get());
+        _save->Open(_options.DataFolder / SaveStore::FileName, _writer.get());
         _analytics->Open(_options.DataFolder / Analytics::FileName);
     }
 }
@@ -127,7 +129,7 @@ void Engine::SetFocus(bool focused) {
     Engine* outer = g_current;
     g_current = this;
     _scene->SendApplicationFocus(focused);
-    if (!focused) _prefs->Flush();
+    if (!focused) _prefs->Commit();
     g_current = outer;
 }
 

@@ -22,6 +22,7 @@ class Analytics;
 class Application;
 class BackgroundJobs;
 class Camera;
+class FileWriter;
 class FrameTimers;
 class Haptics;
 class Input;
@@ -50,7 +51,8 @@ struct EngineOptions {
     // Empty: no stores are opened (unit tests that need none).
     std::filesystem::path DataFolder;
     uint64_t Seed = 1;
-    // False: background jobs run in place at the end of the frame (deterministic tests).
+    // False: background jobs run in place at the end of the frame, and the stores write their
+    // files in place (deterministic tests). True: both go to worker threads.
     bool ThreadedJobs = true;
     // The left mouse button acts as one touch and the wheel as a pinch.
     bool TouchFromMouse = true;
@@ -100,7 +102,7 @@ public:
     // stores are flushed. Safe to call more than once; only the first runs the hooks.
     void Quit();
     bool HasQuit() const { return _quit; }
-    // Window focus: focus hooks, and the preferences are written on loss.
+    // Window focus: focus hooks, and the preferences are handed to the writer on loss.
     void SetFocus(bool focused);
     // Destroys every scene object (scene reload); data assets outside the scene survive.
     void ClearScene();
@@ -115,6 +117,8 @@ private:
     std::unique_ptr<BackgroundJobs> _jobs;
     std::unique_ptr<Random> _random;
     std::unique_ptr<Input> _input;
+    // Before the stores: it outlives them and writes what they handed it last.
+    std::unique_ptr<FileWriter> _writer;
     std::unique_ptr<PrefsStore> _prefs;
     std::unique_ptr<SaveStore> _save;
     std::unique_ptr<Haptics> _haptics;

@@ -70,10 +70,13 @@ EventSystem* EventSystem::GetCurrent() {
 
 void EventSystem::RaycastAll(const Scene& scene, Vector2 screenPoint, std::vector<UiHit>& hits) {
     hits.clear();
-    std::vector<Canvas*> canvases;
+    // Scratch kept between calls: a touch's test over the interface allocates nothing once warm.
+    static thread_local std::vector<Canvas*> canvases;
+    static thread_local std::vector<RankedHit> ranked;
+    static thread_local std::vector<Graphic*> graphics;
+    canvases.clear();
+    ranked.clear();
     Canvas::GetActiveCanvases(scene, canvases);
-    std::vector<RankedHit> ranked;
-    std::vector<Graphic*> graphics;
     for (size_t ci = 0; ci < canvases.size(); ++ci) {
         Canvas* canvas = canvases[ci];
         const bool screen = canvas->GetRenderMode() == CanvasRenderMode::ScreenSpace;
@@ -115,7 +118,7 @@ void EventSystem::RaycastAll(Vector2 screenPoint, std::vector<UiHit>& hits) cons
 }
 
 Graphic* EventSystem::RaycastTopmost(Vector2 screenPoint) const {
-    std::vector<UiHit> hits;
+    static thread_local std::vector<UiHit> hits;
     RaycastAll(screenPoint, hits);
     return hits.empty() ? nullptr : hits.front().Target;
 }

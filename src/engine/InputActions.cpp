@@ -1,4 +1,5 @@
 #include "engine/InputActions.h"
+#include "engine/AtomicFile.h"
 #include "engine/Text_internal.h"
 
 #include <algorithm>
@@ -286,27 +287,30 @@ std::optional<InputActionAsset> ReadAsset(const json& root, std::string& problem
 std::optional<InputActionAsset> InputActionAsset::LoadFromJson(std::string_view text, std::string* error,
                                                                std::string_view sourceName) {
     json root;
+    if (std::optional<std::string> deep = JsonTooDeep(text)) {
+        if (error) *error = std::string(sourceName) + ": " + *deep;
+        return std::nullopt;
+    }
     try {
         root = json::parse(text);
     } catch (const json::exception& e) {
-        if (error) *error = std::string(sourceName) + ": not valid JSON: " + e.what();
+        if (error) *error = std::string(sourceName) + ": not valid JSON: " + PrintableText(e.what());
         return std::nullopt;
     }
     std::string problem;
     std::optional<InputActionAsset> asset = ReadAsset(root, problem);
-    if (!asset && error) *error = std::string(sourceName) + ": " + problem;
+    if (!asset && error) *error = std::string(sourceName) + ": " + PrintableText(problem);
     return asset;
 }
 
 std::optional<InputActionAsset> InputActionAsset::LoadFromFile(const std::string& path, std::string* error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        if (error) *error = path + ": cannot be opened";
+    std::string why;
+    const std::optional<std::string> text = ReadWholeFile(path, MaxContentBytes, &why);
+    if (!text) {
+        if (error) *error = path + ": " + why;
         return std::nullopt;
     }
-    std::stringstream text;
-    text << file.rdbuf();
-    return LoadFromJson(text.str(), error, path);
+    return LoadFromJson(*text, error, path);
 }
 
 const InputActionMapData* InputActionAsset::FindMap(std::string_view name) const {

@@ -1,4 +1,5 @@
 #include "engine/InputScript.h"
+#include "engine/AtomicFile.h"
 #include "engine/Text_internal.h"
 
 #include <algorithm>
@@ -282,15 +283,16 @@ InputScript::~InputScript() = default;
 InputScript::InputScript(InputScript&&) noexcept = default;
 InputScript& InputScript::operator=(InputScript&&) noexcept = default;
 
+// Only a regular file of a sane size: a folder, a FIFO or a device is refused, not read as empty
+// or for ever.
 bool InputScript::LoadFromFile(const std::string& path, std::string* error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        if (error) *error = path + ": cannot be opened";
+    std::string why;
+    const std::optional<std::string> text = ReadWholeFile(path, MaxContentBytes, &why);
+    if (!text) {
+        if (error) *error = path + ": " + why;
         return false;
     }
-    std::stringstream text;
-    text << file.rdbuf();
-    return Parse(text.str(), path, error);
+    return Parse(*text, path, error);
 }
 
 bool InputScript::Parse(std::string_view text, std::string_view sourceName, std::string* error) {
@@ -308,17 +310,33 @@ bool InputScript::Parse(std::string_view text, std::string_view sourceName, std:
         InputScriptEntry entry;
         entry.Line = lineNumber;
         if (std::optional<std::string> problem = ParseLine(words, entry)) {
-            if (error) *error = std::string(sourceName) + ":" + std::to_string(lineNumber) + ": " + *problem;
+            if (error)
+                *error = std::string(sourceName) + ":" + std::to_string(lineNumber) + ": " + PrintableText(*problem);
             return false;
         }
         parsed.push_back(entry);
     }
     for (const InputScriptEntry& e : parsed) AddFrom(e, sourceName);
+    MergeAdded();
     return true;
 }
 
 void InputScript::Add(const InputScriptEntry& entry) {
     AddFrom(entry, {});
+    MergeAdded();
+}
+
+// Each new step goes after every step already due at its time, and never before the next unsent
+// one: a stable sort of the new steps merged after the unsent ones, in n log n for a whole file
+// in any order (one insertion per step would make a script in reverse time order quadratic).
+void InputScript::MergeAdded() {
+    if (_adding.empty()) return;
+    auto earlier = [](const Step& a, const Step& b) { return a.Time < b.Time; };
+    std::stable_sort(_adding.begin(), _adding.end(), earlier);
+    const auto old = static_cast<long>(_steps.size());
+    _steps.insert(_steps.end(), _adding.begin(), _adding.end());
+    _adding.clear();
+    std::inplace_merge(_steps.begin() + static_cast<long>(_next), _steps.begin() + old, _steps.end(), earlier);
 }
 
 void InputScript::AddFrom(const InputScriptEntry& entry, std::string_view sourceName) {
@@ -339,10 +357,7 @@ void InputScript::AddFrom(const InputScriptEntry& entry, std::string_view source
         s.Kind = kind;
         s.Target = target;
         s.Fraction = fraction;
-        // After every step already due at that time, and never before the next unsent one.
-        auto it = std::upper_bound(_steps.begin() + static_cast<long>(_next), _steps.end(), time,
-                                   [](double t, const Step& other) { return t < other.Time; });
-        _steps.insert(it, s);
+        _adding.push_back(s);  // placed by MergeAdded
     };
     const double t = entry.Time;
     switch (entry.Command) {
@@ -408,6 +423,13 @@ void InputScript::SetScreenHeight(float height) {
 }
 bool InputScript::IsDone() const {
     return _next >= _steps.size();
+}
+void InputScript::ForgetPlayed() {
+    if (!IsDone()) return;
+    _entries.clear();
+    _steps.clear();
+    _gestures.clear();
+    _next = 0;
 }
 const std::vector<std::string>& InputScript::GetProblems() const {
     return _problems;

@@ -109,6 +109,9 @@ class InputScript {
     // Steps of a gesture that must be seen in separate frames wait for the next call.
     void Update(double gameTime, Input& input);
     bool IsDone() const;
+    // Forgets every entry once all have been played, keeping the storage, so a player that adds
+    // gestures for ever (the demo) neither grows nor allocates.
+    void ForgetPlayed();
     // Gestures that could not be played (a tile with no screen point), one line each, naming the
     // script line.
     const std::vector<std::string>& GetProblems() const;
@@ -117,10 +120,12 @@ class InputScript {
     struct Step;
     struct Gesture;
     void AddFrom(const InputScriptEntry& entry, std::string_view sourceName);
+    void MergeAdded();
     void Push(Step& step, Gesture& gesture, Input& input);
 
     std::vector<InputScriptEntry> _entries;
     std::vector<Step> _steps;
+    std::vector<Step> _adding;  // steps of the entries being added, not yet placed
     std::vector<Gesture> _gestures;
     std::size_t _next = 0;
     int _frame = 0;

@@ -46,6 +46,8 @@ struct Proxy {
     bool Oversized = false;
     bool Fresh = false;     // a trigger activated since the last step
     bool Queued = false;    // waiting in the refresh list
+    // The next collider on the same transform; the transform's tracker value names the first.
+    uint32_t NextOnXform = 0xFFFFFFFFu;
     CellRect Rect;
     ShapeParams Params;  // the collider's, as last told
     Vector3 PreviousCenter{0, 0, 0};
@@ -159,20 +161,12 @@ struct PhysicsWorld::Impl {
     std::vector<WorldShape> Shapes;
     std::vector<Aabb> Boxes;
     std::vector<uint32_t> Marks;
-    // The transform of each active collider and the change stamp it had when last read: the
-    // scan for moves reads only this.
-    struct Watch {
-        Transform* Xform = nullptr;
-        uint64_t Seen = 0;
-    };
-    std::vector<Watch> Watches;
     std::vector<GameObject*> Objects;  // each collider's object, for the layer tests
     uint32_t MarkStamp = 0;
     std::vector<uint32_t> FreeSlots;
     std::vector<uint32_t> Triggers;  // by collider instance id
     std::vector<uint32_t> Refresh;
     std::vector<uint32_t> Oversized;
-    uint64_t SeenClock = 0;
     bool Stepping = false;
 
     // The uniform grid over x-z: a table of cell indices over a rectangle that grows as
@@ -472,7 +466,6 @@ struct PhysicsWorld::Impl {
 
     void Rebuild(uint32_t id) {
         Proxy& p = Proxies[id];
-        Watches[id].Seen = p.Xform->GetChangeStamp();
         MakeWorldShape(p.Params, p.Xform->GetLocalToWorldMatrix(), Shapes[id]);
         Boxes[id] = Bounds(Shapes[id]);
         if (!p.Trigger) Regrid(id);
@@ -488,13 +481,34 @@ struct PhysicsWorld::Impl {
             if (p.Owner && p.Active) Rebuild(id);
         }
         Refresh.clear();
-        const uint64_t clock = Transform::GetLatestChangeStamp();
-        if (clock == SeenClock) return;
-        SeenClock = clock;
-        for (uint32_t id = 0; id < Watches.size(); ++id) {
-            const Watch& watch = Watches[id];
-            if (watch.Xform && watch.Xform->GetChangeStamp() != watch.Seen) Rebuild(id);
+        // Only the transforms that moved: the scene lists each tracked one once per change.
+        TheScene->TakeMoved([this](Transform& t) {
+            for (uint32_t id = t.GetTracker() - 1; id != kNoProxy; id = Proxies[id].NextOnXform)
+                if (Proxies[id].Active) Rebuild(id);
+            t.GetLocalToWorldMatrix();  // read, so that its next change lists it again
+        });
+    }
+
+    static constexpr uint32_t kNoProxy = 0xFFFFFFFFu;
+
+    // Each transform with colliders names its first one; the others follow in a chain.
+    void Track(uint32_t id) {
+        Proxy& p = Proxies[id];
+        const uint32_t first = p.Xform->GetTracker();
+        p.NextOnXform = first == 0 ? kNoProxy : first - 1;
+        p.Xform->SetTracker(id + 1);
+    }
+    void Untrack(uint32_t id) {
+        Proxy& p = Proxies[id];
+        const uint32_t first = p.Xform->GetTracker() - 1;
+        if (first == id) {
+            p.Xform->SetTracker(p.NextOnXform == kNoProxy ? 0 : p.NextOnXform + 1);
+        } else {
+            uint32_t k = first;
+            while (Proxies[k].NextOnXform != id) k = Proxies[k].NextOnXform;
+            Proxies[k].NextOnXform = p.NextOnXform;
         }
+        p.NextOnXform = kNoProxy;
     }
 
     uint32_t Register(Collider& c, PhysicsWorld* world);
@@ -525,7 +539,6 @@ uint32_t PhysicsWorld::Impl::Register(Collider& c, PhysicsWorld* world) {
         Shapes.emplace_back();
         Boxes.emplace_back();
         Marks.push_back(0);
-        Watches.emplace_back();
         Objects.push_back(nullptr);
     }
     Proxy& p = Proxies[id];
@@ -533,11 +546,10 @@ uint32_t PhysicsWorld::Impl::Register(Collider& c, PhysicsWorld* world) {
     p.Object = &c.GetGameObject();
     Objects[id] = p.Object;
     p.Xform = &c.GetTransform();
-    Watches[id] = Watch{p.Xform, 0};
+    Track(id);
     ++p.Generation;
     p.ColliderId = c.GetInstanceID();
     p.Active = c.IsActiveAndEnabled();
-    if (!p.Active) Watches[id].Xform = nullptr;
     p.Trigger = c.IsTrigger();
     ReadParams(c, p.Params);
     p.InGrid = p.Oversized = p.Queued = false;
@@ -557,11 +569,11 @@ void PhysicsWorld::Impl::Unregister(Collider& c) {
     Remove(id);
     if (p.Trigger) DropTrigger(id);
     p.ContactCount = 0;
+    Untrack(id);
     p.Owner = nullptr;
     p.Object = nullptr;
     p.Xform = nullptr;
     p.Active = false;
-    Watches[id].Xform = nullptr;
     ++p.Generation;
     FreeSlots.push_back(id);
     c._world = nullptr;
@@ -583,7 +595,6 @@ void PhysicsWorld::ColliderEnabled(Collider& c, bool enabled) {
     const uint32_t id = c._proxy;
     Proxy& p = w.Proxies[id];
     p.Active = enabled;
-    w.Watches[id].Xform = enabled ? p.Xform : nullptr;
     p.ContactCount = 0;
     if (enabled) {
         // Taken out of a pool and placed: no sweep from where it was parked.
@@ -638,6 +649,7 @@ PhysicsWorld::~PhysicsWorld() {
     _impl->TheScene->RemoveComponentListener(this);
     for (Proxy& p : _impl->Proxies) {
         if (!p.Owner) continue;
+        p.Xform->SetTracker(0);
         p.Owner->_world = nullptr;
         p.Owner->_proxy = 0;
     }

@@ -53,6 +53,8 @@ class PhysicsWorld {
 public:
     // Listens to the scene for colliders and takes in those it holds already. `cellSize` is the
     // edge of the broadphase's grid cells in world units (about the size of a typical collider).
+    // One collision world per scene: it follows its colliders' transforms through the scene's
+    // list of moved transforms (Scene::TakeMoved), which it empties at every sync.
     explicit PhysicsWorld(Scene& scene, float cellSize = 2.f);
     ~PhysicsWorld();
     PhysicsWorld(const PhysicsWorld&) = delete;

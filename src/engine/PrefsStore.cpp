@@ -53,18 +53,34 @@ std::optional<std::string> ParsePrefs(const std::string& text, std::map<std::str
 
 }  // namespace
 
-void PrefsStore::Open(const std::filesystem::path& file) {
+PrefsStore::PrefsStore() = default;
+PrefsStore::~PrefsStore() {
+    if (_ownWriter) _ownWriter->Flush();
+}
+
+void PrefsStore::Open(const std::filesystem::path& file, FileWriter* writer) {
     _file = file;
     _ints.clear();
     _floats.clear();
     _dirty = false;
     _readOnly = false;
-    _lastWriteFailed = false;
+    if (writer) {
+        _writer = writer;
+    } else {
+        if (!_ownWriter) _ownWriter = std::make_unique<FileWriter>(false);
+        _writer = _ownWriter.get();
+    }
 
     std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return;
-    std::optional<std::string> text = ReadWholeFile(file);
-    std::optional<std::string> problem = text ? ParsePrefs(*text, _ints, _floats) : "it cannot be read";
+    const std::filesystem::file_status link = std::filesystem::symlink_status(file, ec);
+    if (!std::filesystem::exists(link)) return;
+    // A link to a file not made yet is an empty store; the first write makes the file there.
+    if (std::filesystem::is_symlink(link) && !std::filesystem::exists(std::filesystem::status(file, ec)))
+        return;
+    std::string unreadable;
+    std::optional<std::string> text = ReadWholeFile(file, MaxPrefsBytes, &unreadable);
+    std::optional<std::string> problem = !text ? std::optional<std::string>(unreadable) : JsonTooDeep(*text);
+    if (!problem) problem = ParsePrefs(*text, _ints, _floats);
     if (problem) {
         _ints.clear();
         _floats.clear();
@@ -116,33 +132,41 @@ void PrefsStore::DeleteAll() {
 
 void PrefsStore::Update(double unscaledNow) {
     _lastNow = unscaledNow;
-    if (!_dirty || unscaledNow - _lastWriteAt < WriteInterval) return;
+    // A writer that writes in place has no thread to try a failed write again: it is tried here.
+    const bool retry = _writer && !_writer->IsThreaded() && _writer->IsPending(_file);
+    if ((!_dirty && !retry) || unscaledNow - _lastWriteAt < WriteInterval) return;
     // A failed attempt also waits its second, so a broken disk is not hammered every frame.
     _lastWriteAt = unscaledNow;
     Write();
 }
 
-bool PrefsStore::Flush() {
-    if (!_dirty) return true;
+void PrefsStore::Commit() {
+    if (!_dirty) return;
     _lastWriteAt = _lastNow;
-    return Write();
+    Write();
 }
 
-bool PrefsStore::Write() {
-    if (_file.empty() || _readOnly) return true;
-    nlohmann::json root = {{"int", nlohmann::json::object()}, {"float", nlohmann::json::object()}};
-    for (const auto& [key, value] : _ints) root["int"][key] = value;
-    for (const auto& [key, value] : _floats) root["float"][key] = value;
-    std::string error;
-    if (!WriteFileAtomic(_file, root.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n", &error)) {
-        // One line per run of failures; the values stay in memory and the next try may succeed.
-        if (!_lastWriteFailed) std::fprintf(stderr, "hexhive: preferences not saved: %s\n", error.c_str());
-        _lastWriteFailed = true;
-        return false;
-    }
-    _lastWriteFailed = false;
+bool PrefsStore::Flush() {
+    Commit();
+    if (_file.empty() || !_writer) return true;
+    _writer->Flush();
+    return !_writer->IsPending(_file);
+}
+
+// The writer builds the text from a copy of the values, off the main thread when it is threaded.
+void PrefsStore::Write() {
     _dirty = false;
-    return true;
+    if (_file.empty() || _readOnly) return;
+    ++_writeCount;
+    _writer->Submit(
+        _file,
+        [ints = _ints, floats = _floats] {
+            nlohmann::json root = {{"int", nlohmann::json::object()}, {"float", nlohmann::json::object()}};
+            for (const auto& [key, value] : ints) root["int"][key] = value;
+            for (const auto& [key, value] : floats) root["float"][key] = value;
+            return root.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+        },
+        "preferences not saved");
 }
 
 }  // namespace engine

@@ -4,18 +4,25 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace engine {
+
+class FileWriter;
 
 class PrefsStore {
 public:
     static constexpr const char* FileName = "prefs.json";
 
-    // Loads the file (usually `<data>/prefs.json`); later writes go there. An absent file is an
-    // empty store; a bad one is moved aside and the store starts empty. Until Open the store
-    // lives in memory only.
-    void Open(const std::filesystem::path& file);
+    PrefsStore();
+    ~PrefsStore();
+
+    // Loads the file (usually `<data>/prefs.json`); later writes go there through `writer` (the
+    // engine's), or, without one, are written in place. An absent file is an empty store; a bad
+    // one (not a regular file, larger than MaxPrefsBytes, nested too deep, not the store's JSON)
+    // is moved aside and the store starts empty. Until Open the store lives in memory only.
+    void Open(const std::filesystem::path& file, FileWriter* writer = nullptr);
 
     int GetInt(const std::string& key, int defaultValue = 0) const;
     void SetInt(const std::string& key, int value);
@@ -25,23 +32,30 @@ public:
     void DeleteKey(const std::string& key);
     void DeleteAll();
 
-    // Call every frame with the unscaled clock: writes changed values, at most once a second.
+    // Call every frame with the unscaled clock: hands changed values to the writer, at most once
+    // a second.
     void Update(double unscaledNow);
-    // Writes now if anything changed since the last write (quit, focus loss, signals). Returns
-    // false only when a write was needed and failed; the values stay in memory for the next try.
+    // Hands over anything changed and waits until it is on disk (quit, signals). Returns false
+    // only when the write failed; the writer keeps the values for the next try.
     bool Flush();
+    // Hands over anything changed without waiting (focus loss).
+    void Commit();
+    // Writes handed over so far (the allocation test counts the frames that made one apart).
+    int GetWriteCount() const { return _writeCount; }
 
 private:
     void MarkChanged() { _dirty = true; }
-    bool Write();
+    void Write();
 
     std::filesystem::path _file;
     std::map<std::string, int> _ints;
     std::map<std::string, float> _floats;
     bool _dirty = false;
+    int _writeCount = 0;
     // A file that could not be moved aside must not be overwritten: the store stays in memory.
     bool _readOnly = false;
-    bool _lastWriteFailed = false;
+    FileWriter* _writer = nullptr;
+    std::unique_ptr<FileWriter> _ownWriter;
     double _lastNow = 0.0;
     double _lastWriteAt = -1.0e300;
 };

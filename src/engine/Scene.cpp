@@ -12,9 +12,23 @@ int Scene::NextInstanceId() { return g_nextInstanceId++; }
 // ---- Transform ----
 
 void Transform::MarkDirty() {
-    _dirty = true;
     _changeStamp = ++_latestChangeStamp;
+    if (_tracker != 0 && !_listedMoved) ListMoved();
+    if (_dirty) return;
+    _dirty = true;
     for (Transform* c : _children) c->MarkDirty();
+}
+
+void Transform::ListMoved() {
+    _listedMoved = true;
+    _gameObject->GetScene()._moved.push_back(this);
+}
+
+// An untracked transform may stay listed: the scene skips it, and drops it when it is destroyed.
+void Transform::SetTracker(uint32_t tracker) {
+    _tracker = tracker;
+    // Listed at once: the tracker reads where it stands at its next look.
+    if (tracker != 0 && !_listedMoved) ListMoved();
 }
 
 void Transform::SetLocalPosition(const Vector3& p) {
@@ -87,13 +101,15 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     const Vector3 worldScale = GetLossyScale();
 
     Scene& scene = _gameObject->GetScene();
-    if (_parent) {
-        auto& sib = _parent->_children;
-        sib.erase(std::find(sib.begin(), sib.end(), this));
-    } else {
-        auto& roots = scene._roots;
-        roots.erase(std::find(roots.begin(), roots.end(), _gameObject));
-    }
+    // Looked for from the back: an object is usually moved right after it was made, when it is
+    // the last one, so building thousands of objects this way stays linear.
+    auto eraseFromBack = [](auto& list, auto* item) {
+        list.erase(std::next(std::find(list.rbegin(), list.rend(), item)).base());
+    };
+    if (_parent)
+        eraseFromBack(_parent->_children, this);
+    else
+        eraseFromBack(scene._roots, _gameObject);
     _parent = parent;
     if (_parent)
         _parent->_children.push_back(this);
@@ -160,6 +176,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> component, unsigned 
     if (hooks & HookUpdate) s._update.items.push_back(c);
     if (hooks & HookLateUpdate) s._lateUpdate.items.push_back(c);
     if (hooks & HookFixedUpdate) s._fixedUpdate.items.push_back(c);
+    c->_startQueued = true;
     s._pendingStart.push_back(c);
     s.NotifyListeners(*c, true);
     if (s._buildDepth == 0) s.WakeComponent(*c);
@@ -338,6 +355,10 @@ void Scene::WakeComponent(Component& c) {
 void Scene::SetRunning(Component& c, bool running) {
     if (c._running == running) return;
     c._running = running;
+    if (running && !c._started && !c._startQueued) {
+        c._startQueued = true;
+        _pendingStart.push_back(&c);
+    }
     if (running)
         c.OnEnable();
     else
@@ -376,6 +397,7 @@ void Scene::FlushDestroyed() {
                 NotifyListeners(*c, false);
             }
         RemoveDestroyedFromLists();
+        std::erase_if(_moved, [](Transform* t) { return t->_gameObject->_destroyed; });
         // Detach each batch root from a parent that stays; roots of the scene leave its list.
         std::vector<Transform*> parents;
         for (GameObject* root : batch)
@@ -405,6 +427,7 @@ void Scene::RemoveDestroyedFromLists() {
     std::erase_if(_lateUpdate.items, gone);
     std::erase_if(_fixedUpdate.items, gone);
     std::erase_if(_pendingStart, gone);
+    std::erase_if(_startBatch, gone);
     std::erase_if(_all, gone);
 }
 
@@ -427,18 +450,19 @@ GameObject* Scene::Find(const std::string& name) const {
 void Scene::RunStarts() {
     if (_pendingStart.empty()) return;
     ++_passDepth;
-    std::vector<Component*> batch;
-    batch.swap(_pendingStart);
-    for (size_t i = 0; i < batch.size(); ++i) {
-        Component* c = batch[i];
+    // Components that become able to start during this step wait for the next frame's.
+    _startBatch.swap(_pendingStart);
+    for (size_t i = 0; i < _startBatch.size(); ++i) {
+        Component* c = _startBatch[i];
         if (c->_destroyed || c->_started) continue;
+        c->_startQueued = false;
         if (c->_running) {
             c->_started = true;
             c->Start();
-        } else {
-            _pendingStart.push_back(c);  // waits until it is enabled and active
         }
+        // Otherwise it waits off the list until it runs again (SetRunning queues it).
     }
+    _startBatch.clear();
     --_passDepth;
 }
 

@@ -73,26 +73,41 @@ public:
     // The first descendant (depth first) with this name, or none.
     Transform* Find(const std::string& name) const;
 
-    // Bumped whenever this transform's world matrix may have changed; collision and rendering
-    // compare it with what they saw last.
+    // Bumped when this transform is set, and when a change of an ancestor first reaches it after
+    // its world matrix was last read: a reader that compares it with what it saw last, and reads
+    // the matrix when it differs, misses no move.
     uint64_t GetChangeStamp() const { return _changeStamp; }
     // The newest stamp handed to any transform: while it stays the same, nothing has moved.
     static uint64_t GetLatestChangeStamp() { return _latestChangeStamp; }
 
+    // For the collision world: a tracked transform (tracker not zero) is listed in its scene
+    // when it or an ancestor changes, once until the scene's list is taken (`Scene::TakeMoved`).
+    // The value is the tracker's own.
+    void SetTracker(uint32_t tracker);
+    uint32_t GetTracker() const { return _tracker; }
+
 private:
     friend class GameObject;
     friend class Scene;
+    // World matrices are made lazily. A dirty transform's descendants are dirty too (a matrix is
+    // only made after its parent's), so the walk stops at the first dirty one: a moving subtree
+    // is walked once per read of its matrices, not once per setter.
     void MarkDirty();
+    void ListMoved();
 
+    // What a setter touches sits together, ahead of the cached matrix: a tween of many
+    // transforms a frame reads and writes one cache line of each.
     GameObject* _gameObject = nullptr;
-    Transform* _parent = nullptr;
-    std::vector<Transform*> _children;
+    uint64_t _changeStamp = 1;
+    uint32_t _tracker = 0;
+    mutable bool _dirty = true;
+    bool _listedMoved = false;
     Vector3 _localPosition{0, 0, 0};
     Quaternion _localRotation{1, 0, 0, 0};
     Vector3 _localScale{1, 1, 1};
+    Transform* _parent = nullptr;
+    std::vector<Transform*> _children;
     mutable Matrix4 _world{1.f};
-    mutable bool _dirty = true;
-    uint64_t _changeStamp = 1;
     static inline uint64_t _latestChangeStamp = 1;
 };
 
@@ -146,7 +161,8 @@ private:
     bool _activeSelf = true;
     bool _activeInHierarchy = true;
     bool _destroyed = false;
-    Transform _transform;
+    // On a cache line of its own start, so that a setter touches one line (see Transform).
+    alignas(64) Transform _transform;
     std::vector<std::unique_ptr<Component>> _components;
 };
 
@@ -206,6 +222,7 @@ private:
     bool _started : 1 = false;
     bool _running : 1 = false;  // enabled and active in the hierarchy, OnEnable delivered
     bool _destroyed : 1 = false;
+    bool _startQueued : 1 = false;  // on the scene's list for Start
 };
 
 // A named builder that makes a fresh object tree and wires its references. Pools key their
@@ -272,6 +289,18 @@ public:
 
     static int NextInstanceId();
 
+    // Hands every tracked transform that moved since the last call to `fn` (which should read
+    // its world matrix), then empties the list.
+    template <class Fn>
+    void TakeMoved(Fn&& fn) {
+        for (size_t i = 0; i < _moved.size(); ++i) {
+            Transform* t = _moved[i];
+            t->_listedMoved = false;
+            if (t->_tracker != 0) fn(*t);
+        }
+        _moved.clear();
+    }
+
 private:
     friend class GameObject;
     friend class Component;
@@ -292,7 +321,12 @@ private:
     std::vector<std::unique_ptr<GameObject>> _objects;
     std::vector<GameObject*> _roots;
     HookList _update, _lateUpdate, _fixedUpdate;
+    // Components that can start, in the order they became able to: attached, or running again
+    // after they waited (disabled, or on an inactive object) at the start step. A waiting one is
+    // not kept here; it comes back when it starts running.
     std::vector<Component*> _pendingStart;
+    std::vector<Component*> _startBatch;  // the list being started, kept for its storage
+    std::vector<Transform*> _moved;       // tracked transforms that changed
     std::vector<Component*> _all;  // every live component, in creation order
     std::vector<GameObject*> _toDestroy;
     int _buildDepth = 0;

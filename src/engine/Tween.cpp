@@ -262,6 +262,8 @@ struct TweenService::Impl {
     std::array<std::vector<float>, 2> arc;  // a shortest-way rotation: its angle and 1 / sin(angle)
     std::vector<void*> target;
     std::vector<Info> info;
+    // A sequence whose tweens all run its whole length side by side (see FastSequence).
+    std::vector<uint8_t> uniform;
 
     std::vector<uint32_t> freeSlots;
     std::vector<uint32_t> order;    // live roots in creation order: the update pass
@@ -295,6 +297,7 @@ struct TweenService::Impl {
             for (auto& c : arc) c.push_back(0.f);
             target.push_back(nullptr);
             info.emplace_back();
+            uniform.push_back(0);
             const size_t cap = flags.capacity();
             freeSlots.reserve(cap);
             order.reserve(cap);
@@ -312,6 +315,7 @@ struct TweenService::Impl {
         SetDuration(i, dur);
         for (int c = 0; c < 4; ++c) from[c][i] = to[c][i] = 0.f;
         target[i] = tgt;
+        uniform[i] = 0;
         const uint32_t generation = info[i].generation;
         info[i] = Info{};
         info[i].generation = generation;
@@ -357,6 +361,7 @@ struct TweenService::Impl {
             flags[i] = static_cast<uint8_t>(flags[i] & ~FlagPending);
             if (flags[i] & (FlagEnded | FlagChild)) continue;
             flags[i] = static_cast<uint8_t>(flags[i] | FlagLive);
+            if (kind[i] == Kind::Sequence) uniform[i] = IsUniform(i);
             order.push_back(i);
         }
         pending.clear();
@@ -534,7 +539,9 @@ struct TweenService::Impl {
             }
             if (j == count) break;
             const uint32_t i = order[j++];
-            if (flags[i] & FlagLive) Advance(i, (flags[i] & FlagUnscaled) ? unscaledDelta : scaledDelta);
+            if (!(flags[i] & FlagLive)) continue;
+            const float dt = (flags[i] & FlagUnscaled) ? unscaledDelta : scaledDelta;
+            if (!FastSequence(i, dt)) Advance(i, dt);
         }
         --depth;
         updating = false;
@@ -576,6 +583,41 @@ struct TweenService::Impl {
         }
         time[i] = t;
         EvaluateCycle(i, t);
+    }
+
+    // Plain tweens only, each placed at the start for the sequence's whole length, played once:
+    // then every evaluation of the sequence updates all of them at its own eased time and none
+    // of their ends is passed before the sequence's.
+    bool IsUniform(uint32_t s) const {
+        if (info[s].first == kNone) return false;
+        for (uint32_t c = info[s].first; c != kNone; c = info[c].next) {
+            const Info& in = info[c];
+            if (!IsSimpleKind(kind[c]) || in.loops != 1 || in.seqStart != 0.f || in.span != duration[s]) return false;
+        }
+        return true;
+    }
+
+    // A uniform sequence between its loop ends, with no per-update callback on it or its tweens:
+    // what Advance, EvaluateSequence and Sweep would do, without their general bookkeeping. No
+    // game code runs here. False: Advance must take it.
+    bool FastSequence(uint32_t s, float dt) {
+        if (!uniform[s] || !(flags[s] & FlagStarted)) return false;
+        const float dur = duration[s];
+        const float t = time[s] + dt;
+        if (!(t < dur - kTimeEpsilon)) return false;
+        Info& in = info[s];
+        if (in.onUpdate != kNone) return false;
+        for (uint32_t c = in.first; c != kNone; c = info[c].next)
+            if (!(flags[c] & FlagStarted) || info[c].onUpdate != kNone) return false;
+        time[s] = t;
+        float p = std::min(t / dur, 1.f);
+        if (flags[s] & FlagReversed) p = 1.f - p;
+        const float eased = EaseOf(ease[s], p) * dur;
+        in.prevEased = eased;
+        in.prevPos = p * dur;
+        for (uint32_t c = in.first; c != kNone; c = info[c].next)
+            EvaluateChild(c, std::clamp(eased, 0.f, info[c].span));
+        return true;
     }
 
     // Shows a tween or sequence at `local` seconds into its current loop.

@@ -320,12 +320,15 @@ void Canvas::GetActiveCanvases(const Scene& scene, std::vector<Canvas*>& out) {
     out.clear();
     for (Canvas* c : RunningCanvases())
         if (&c->GetGameObject().GetScene() == &scene) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+    auto before = [](const Canvas* a, const Canvas* b) {
         const bool aScreen = a->GetRenderMode() == CanvasRenderMode::ScreenSpace;
         const bool bScreen = b->GetRenderMode() == CanvasRenderMode::ScreenSpace;
         if (aScreen != bScreen) return !aScreen;
         return a->GetSortOrder() < b->GetSortOrder();
-    });
+    };
+    // A stable insertion sort: a handful of canvases, and no buffer to allocate per touch.
+    for (size_t i = 1; i < out.size(); ++i)
+        for (size_t j = i; j > 0 && before(out[j], out[j - 1]); --j) std::swap(out[j], out[j - 1]);
 }
 
 void Canvas::Awake() { SyncTransform(); }
@@ -381,24 +384,40 @@ void ProceduralImage::Describe(UiDrawItem& item) const {
 // ---- buttons ----
 
 void ButtonClickedEvent::AddPersistentListener(const Callback& listener) {
-    _persistent.push_back([listener] { listener.Invoke(); });
+    _persistent.push_back(std::make_shared<const std::function<void()>>([listener] { listener.Invoke(); }));
 }
 
 void ButtonClickedEvent::AddPersistentListener(std::function<void()> listener) {
     assert(listener && "a content listener needs something to call");
-    if (listener) _persistent.push_back(std::move(listener));
+    if (listener) _persistent.push_back(std::make_shared<const std::function<void()>>(std::move(listener)));
 }
 
-void ButtonClickedEvent::AddListener(const Callback& listener) { _runtime.push_back(listener); }
+void ButtonClickedEvent::AddListener(const Callback& listener) {
+    _runtime.push_back(std::make_shared<const Callback>(listener));
+}
 
-void ButtonClickedEvent::RemoveListener(const Callback& listener) { std::erase(_runtime, listener); }
+void ButtonClickedEvent::RemoveListener(const Callback& listener) {
+    std::erase_if(_runtime, [&](const std::shared_ptr<const Callback>& c) { return *c == listener; });
+}
 
 void ButtonClickedEvent::Invoke() const {
-    // Copies, so a listener may rewire this button (or hide it) without disturbing this click.
-    const std::vector<std::function<void()>> persistent = _persistent;
-    const std::vector<Callback> runtime = _runtime;
-    for (const auto& listener : persistent) listener();
-    for (const Callback& listener : runtime) listener.Invoke();
+    // The outermost click takes its snapshot in the kept lists; a click of this same button from
+    // inside one of its listeners takes its own.
+    std::vector<std::shared_ptr<const std::function<void()>>> ownPersistent;
+    std::vector<std::shared_ptr<const Callback>> ownRuntime;
+    auto& persistent = _firing == 0 ? _firingPersistent : ownPersistent;
+    auto& runtime = _firing == 0 ? _firingRuntime : ownRuntime;
+    persistent.assign(_persistent.begin(), _persistent.end());
+    runtime.assign(_runtime.begin(), _runtime.end());
+    ++_firing;
+    for (size_t i = 0; i < persistent.size(); ++i) (*persistent[i])();
+    for (size_t i = 0; i < runtime.size(); ++i) runtime[i]->Invoke();
+    --_firing;
+    // The listeners this click held go back to the button's own lists only.
+    if (&persistent == &_firingPersistent) {
+        _firingPersistent.clear();
+        _firingRuntime.clear();
+    }
 }
 
 Button::~Button() { Unregister(RunningButtons(), this); }

@@ -31,6 +31,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <memory>
 #include <vector>
 
 #include "engine/Callback.h"
@@ -371,11 +372,18 @@ public:
     void RemoveAllListeners() { _runtime.clear(); }
     int GetPersistentListenerCount() const { return static_cast<int>(_persistent.size()); }
     int GetListenerCount() const { return static_cast<int>(_runtime.size()); }
+    // Calls the content listeners, then the run-time ones, as they stood when the click began:
+    // a listener may rewire this button (or hide it) without disturbing this click.
     void Invoke() const;
 
 private:
-    std::vector<std::function<void()>> _persistent;
-    std::vector<Callback> _runtime;
+    // Shared, so a click holds its listeners while one of them rewires the button, and a click
+    // copies no listener (it reuses the lists below once they are large enough).
+    std::vector<std::shared_ptr<const std::function<void()>>> _persistent;
+    std::vector<std::shared_ptr<const Callback>> _runtime;
+    mutable std::vector<std::shared_ptr<const std::function<void()>>> _firingPersistent;
+    mutable std::vector<std::shared_ptr<const Callback>> _firingRuntime;
+    mutable int _firing = 0;
 };
 
 // A clickable element: the event system clicks it on a press and a release over it (see

@@ -47,9 +47,16 @@ void Bee::Update() {
     if (!_isDespawning && HasStrayed()) StopMove();
 }
 
+// A flying bee has no parent, so its local placement is its world one: the same step without
+// making its world matrix (the collision step makes it once a step anyway).
 void Bee::Move() {
     engine::Transform& t = GetTransform();
-    t.SetPosition(t.GetPosition() + t.Forward() * _speed * engine::Engine::Current().GetTime().DeltaTime);
+    const float dt = engine::Engine::Current().GetTime().DeltaTime;
+    if (!t.GetParent()) {
+        t.SetLocalPosition(t.GetLocalPosition() + (t.GetLocalRotation() * engine::Vector3(0, 0, 1)) * _speed * dt);
+        return;
+    }
+    t.SetPosition(t.GetPosition() + t.Forward() * _speed * dt);
 }
 
 // A bee without a known road is not retired: only the emitter's bees are bounded this way.

@@ -89,7 +89,7 @@ bool Flower::IsConnected(const Flower* flower) const {
 std::vector<engine::Vector3> Flower::GetListConnects() const {
     std::vector<engine::Vector3> positions;
     positions.reserve(_allConnectedFlowers.size());
-    for (const Flower* f : _allConnectedFlowers) positions.push_back(f->GetTransform().GetPosition());
+    for (const Flower* f : _allConnectedFlowers) positions.push_back(Map::RecordedPosition(f->GetTransform()));
     return positions;
 }
 
@@ -100,7 +100,7 @@ void Flower::Rewrite() {
 
 void Flower::InitJSON() {
     Map::FlowerJSON record;
-    record.Position = GetTransform().GetPosition();
+    record.Position = Map::RecordedPosition(GetTransform());
     record.Level = _flowerSettings ? _flowerSettings->GetLvl() : 1;
     record.IsHive = _isHive;
     record.AllConnects = GetListConnects();

@@ -66,7 +66,7 @@ public:
     bool IsConnected(const Flower* flower) const;
     bool IsHive() const { return _isHive; }
     bool IsConnectWithHive() const { return _isConnectWithHive; }
-    // World positions of the neighbours, in the order they were connected.
+    // Where the neighbours stand (on risen tiles), in the order they were connected.
     std::vector<engine::Vector3> GetListConnects() const;
     // A fresh save record, handed to the collector in place of the node's last one.
     void Rewrite();

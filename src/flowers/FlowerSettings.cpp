@@ -1,5 +1,7 @@
 #include "flowers/FlowerSettings.h"
 
+#include <algorithm>
+
 #include "economy/PriceData.h"
 #include "engine/Engine.h"
 #include "engine/Haptics.h"
@@ -25,7 +27,9 @@ void FlowerSettings::LevelStep() {
     if (_flowerSpawner) _flowerSpawner->Upgrade();
 }
 
+// Never past the maximum: there is no model above it, and each step queues its own animation.
 void FlowerSettings::SetLevel(int targetLvl) {
+    targetLvl = std::min(targetLvl, _maxLvl);
     if (targetLvl < 2) return;
     for (int step = 1; step < targetLvl; ++step) LevelStep();
 }

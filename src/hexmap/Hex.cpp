@@ -14,10 +14,9 @@
 #include "flowers/Flower.h"
 #include "frame/SettingsData.h"
 #include "hexmap/MapData.h"
+#include "persistence/HexSave.h"
 #include "persistence/SaveData.h"
 #include "pooling/PoolObject.h"
-
-#include "persistence/HexSave.h"
 
 namespace Hex {
 
@@ -90,7 +89,13 @@ void Hex::OpenNeighbours() {
     }
 }
 
+// Tells the tile collector that what the save file holds of this tile may have changed.
+void Hex::TellSaveChanged() {
+    if (_saveData && _saveData->HexSave) _saveData->HexSave->HexChanged();
+}
+
 void Hex::TurnOpen() {
+    TellSaveChanged();
     if (_hexType == HexType::Null) {
         _isOpened = true;
         Init();
@@ -111,6 +116,7 @@ void Hex::Buy() {
     if (!_coinData || _coinData->GetCoin() < _priceOpen) return;
     _coinData->IncreaseCoins(-_priceOpen);
     _isOpened = true;
+    TellSaveChanged();
     if (_canvas) Tweens().Scale(&_canvas->GetTransform(), engine::Vector3(0.f), _timeSpeedCanvas);
     Tweens().DelayedCall(_timeSpeedCanvas, [this] { Init(); });
     if (_priceData) _priceData->IncreaseLvlPriceHex();
@@ -136,6 +142,7 @@ void Hex::SetState(bool isOpen, bool isWait, float price) {
     if (price != 0.f) _priceOpen = price;
     _isOpened = isOpen;
     _waitBuy = isWait;
+    TellSaveChanged();
     Init();
 }
 

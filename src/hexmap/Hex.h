@@ -70,6 +70,11 @@ public:
     void SetState(bool isOpen, bool isWait, float price);
     void SetHexType(HexType type);
     HexType GetHexType() const { return _hexType; }
+    // Where an object on this tile stands once an opened tile has risen to its place: the same
+    // as now, except while the tile is still rising (just after a start or a purchase).
+    engine::Vector3 SettledPositionOf(const engine::Transform& onTile) const {
+        return _isOpened ? onTile.GetPosition() + (_firstPosition - GetTransform().GetPosition()) : onTile.GetPosition();
+    }
     void RevertMaterial();
 
     void Awake() override;
@@ -77,6 +82,7 @@ public:
     void Start() override;
 
 private:
+    void TellSaveChanged();
     // Grows the decorative group back from nothing when an opened tile shows it again.
     void ShowFlowers();
 

@@ -2,9 +2,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "hexmap/Hex.h"
 #include "persistence/RecordFields.h"
 
 namespace Map {
+
+engine::Vector3 RecordedPosition(const engine::Transform& node) {
+    if (const engine::Transform* parent = node.GetParent())
+        if (const Hex::Hex* tile = parent->GetGameObject().GetComponent<Hex::Hex>()) return tile->SettledPositionOf(node);
+    return node.GetPosition();
+}
 
 void to_json(nlohmann::json& out, const FlowerJSON& record) {
     nlohmann::json connects = nlohmann::json::array();
@@ -12,7 +19,7 @@ void to_json(nlohmann::json& out, const FlowerJSON& record) {
     out = nlohmann::json{{"Position", Vector3ToJson(record.Position)},
                          {"IsHive", record.IsHive},
                          {"Level", record.Level},
-                         {"PriceUpLevel", record.PriceUpLevel},
+                         {"PriceUpLevel", FiniteForFile(record.PriceUpLevel)},
                          {"AllConnects", std::move(connects)}};
 }
 

@@ -9,6 +9,10 @@
 
 #include "engine/Math.h"
 
+namespace engine {
+class Transform;
+}
+
 namespace Map {
 
 struct FlowerJSON {
@@ -20,6 +24,10 @@ struct FlowerJSON {
     std::vector<engine::Vector3> AllConnects;
     friend bool operator==(const FlowerJSON&, const FlowerJSON&) = default;
 };
+
+// Where a node is recorded: where it stands, or, on a tile still rising, where it will stand
+// (a record made right after a purchase or a start must not put the node inside its tile).
+engine::Vector3 RecordedPosition(const engine::Transform& node);
 
 // {"Position": {"x", "y", "z"}, "IsHive", "Level", "PriceUpLevel", "AllConnects": [{…}, …]}.
 void to_json(nlohmann::json& out, const FlowerJSON& record);

@@ -17,8 +17,14 @@ void FlowerSave::OnDestroy() {
     if (_saveData && _saveData->FlowerSave == this) _saveData->FlowerSave = nullptr;
 }
 
+void FlowerSave::LateUpdate() {
+    if (!_writeRequested) return;
+    _writeRequested = false;
+    if (_mapJson) _mapJson->Save(GetFlowerJsons());
+}
+
 void FlowerSave::AddFlower(engine::GameObject* flower) {
-    if (!flower || std::find(_allObjs.begin(), _allObjs.end(), flower) != _allObjs.end()) return;
+    if (!flower || !_allObjsSet.insert(flower).second) return;
     _allObjs.push_back(flower);
 }
 
@@ -39,23 +45,26 @@ std::vector<FlowerJSON> FlowerSave::GetFlowerJsons() const {
     return list;
 }
 
-// Records are values here, so "the same record" is one equal in every field.
+// A node builds every record anew in the same place, so the same record is the same object
+// still holding the same values; records of other objects never count, however equal.
 void FlowerSave::AddFlowerJSON(engine::GameObject* obj, const FlowerJSON& flowerJson) {
-    if (!obj || std::find(_allFlowersJSON.begin(), _allFlowersJSON.end(), flowerJson) != _allFlowersJSON.end()) return;
+    if (!obj) return;
+    auto handed = _allFlowersJSON.find(&flowerJson);
+    if (handed != _allFlowersJSON.end() && handed->second == flowerJson) return;
     Enter(obj, flowerJson);
-    _allFlowersJSON.push_back(flowerJson);
-    if (_mapJson) _mapJson->Save(GetFlowerJsons());
+    _allFlowersJSON[&flowerJson] = flowerJson;
+    RequestWrite();
 }
 
 void FlowerSave::Rewrite(engine::GameObject* obj, const FlowerJSON& flowerJson) {
     if (!obj) return;
     Enter(obj, flowerJson);
-    if (_mapJson) _mapJson->Save(GetFlowerJsons());
+    RequestWrite();
 }
 
 FlowerJSON FlowerSave::MakeRecord(const engine::GameObject& obj) {
     FlowerJSON record;
-    record.Position = obj.GetTransform().GetPosition();
+    record.Position = RecordedPosition(obj.GetTransform());
     if (auto* flower = obj.GetComponent<Flowers::Flower>()) {
         record.IsHive = flower->IsHive();
         record.AllConnects = flower->GetListConnects();
@@ -73,14 +82,13 @@ void FlowerSave::SaveFlowers() {
     if (_mapJson) _mapJson->Save(_allFlowers);
 }
 
-void FlowerSave::HandOverMissing() {
-    bool entered = false;
-    for (engine::GameObject* obj : _allObjs) {
-        if (HasRecord(obj)) continue;
+void FlowerSave::HandOverMissing(const std::vector<engine::GameObject*>& nodes) {
+    for (engine::GameObject* obj : nodes) {
+        if (!obj || HasRecord(obj) || !obj->IsActiveInHierarchy() || !obj->GetComponent<Flowers::Flower>()) continue;
         Enter(obj, MakeRecord(*obj));
-        entered = true;
+        _writeRequested = true;
     }
-    if (entered && _mapJson) _mapJson->Save(GetFlowerJsons());
+    LateUpdate();
 }
 
 }  // namespace Map

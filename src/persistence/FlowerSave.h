@@ -4,6 +4,7 @@
 // record. The write itself is delayed and done in the background by the map owner.
 
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -28,18 +29,24 @@ public:
     void Awake() override;
     // Empties the locator, so a later level never reaches a collector that is gone.
     void OnDestroy() override;
+    // Hands the map owner one list for all the requests of the frame: requests that close
+    // together end in one write of the last list anyway, and a list per request would make a
+    // frame in which thousands of nodes register cost thousands of lists.
+    void LateUpdate() override;
 
     // Registers a node made by the restore, once.
     void AddFlower(engine::GameObject* flower);
-    // A node's first record; the same record handed over again is ignored, with no write.
+    // A node's first record; the very record handed over again (the same object, unchanged) is
+    // ignored, with no write. An equal record of another node is that node's own.
     void AddFlowerJSON(engine::GameObject* obj, const FlowerJSON& flowerJson);
     // A node's newer record; it keeps the node's place in the list.
     void Rewrite(engine::GameObject* obj, const FlowerJSON& flowerJson);
     // Builds fresh records of the nodes registered by AddFlower and writes only those.
     void SaveFlowers();
-    // For a list written early (at quit): every node registered by the restore that has not yet
-    // handed over its first record gets one built from it now, with one write for all of them.
-    void HandOverMissing();
+    // For a list written early (at quit): every one of `nodes` (active, carrying a Flower) that
+    // has not yet handed over its first record gets one built from it now, and a write still
+    // asked for in this frame is handed over at once, with one list for all of them.
+    void HandOverMissing(const std::vector<engine::GameObject*>& nodes);
 
     bool HasRecord(const engine::GameObject* obj) const { return _index.count(obj) != 0; }
     const std::vector<engine::GameObject*>& GetAllObjs() const { return _allObjs; }
@@ -51,9 +58,14 @@ private:
     // A record built from the node as it stands; fields it has no source for keep their defaults.
     static FlowerJSON MakeRecord(const engine::GameObject& obj);
 
+    void RequestWrite() { _writeRequested = true; }
+
     std::vector<engine::GameObject*> _allObjs;
+    std::unordered_set<const engine::GameObject*> _allObjsSet;
     std::vector<FlowerJSON> _allFlowers;
-    std::vector<FlowerJSON> _allFlowersJSON;
+    // The records handed over by AddFlowerJSON, by the object that holds them: one per node.
+    std::unordered_map<const FlowerJSON*, FlowerJSON> _allFlowersJSON;
+    bool _writeRequested = false;
     // The map from node to its latest record, kept in first-entry order.
     std::vector<std::pair<engine::GameObject*, FlowerJSON>> _flowerJsons;
     std::unordered_map<const engine::GameObject*, size_t> _index;

@@ -10,7 +10,7 @@ void to_json(nlohmann::json& out, const HexJSON& record) {
     out = nlohmann::json{{"Position", Vector3ToJson(record.Position)},
                          {"IsOpen", record.IsOpen},
                          {"IsWait", record.IsWait},
-                         {"Price", record.Price}};
+                         {"Price", FiniteForFile(record.Price)}};
 }
 
 bool ReadHexJSON(const nlohmann::json& in, HexJSON& record, std::string* why) {

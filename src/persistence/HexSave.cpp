@@ -26,7 +26,7 @@ void HexSave::Remember(Seen& seen) {
 }
 
 void HexSave::AddHex(engine::GameObject* hex) {
-    if (!hex || std::find(_allObjs.begin(), _allObjs.end(), hex) != _allObjs.end()) return;
+    if (!hex || !_registered.insert(hex).second) return;
     _allObjs.push_back(hex);
     Seen seen;
     seen.Hex = hex->GetComponent<Hex::Hex>();
@@ -34,8 +34,10 @@ void HexSave::AddHex(engine::GameObject* hex) {
     _seen.push_back(seen);
 }
 
-// A scan of plain fields, with no allocation: cheap beside the frame even on a large map.
+// A scan of plain fields, only after a tile told of a change.
 void HexSave::LateUpdate() {
+    if (!_changed) return;
+    _changed = false;
     for (const Seen& seen : _seen) {
         if (!seen.Hex) continue;
         if (seen.Hex->IsOpened() != seen.IsOpen || seen.Hex->IsWait() != seen.IsWait ||

@@ -5,6 +5,7 @@
 // bought, so a crash never brings back nodes standing on tiles that are closed again. With no
 // saved map it shows the level template's own map.
 
+#include <unordered_set>
 #include <vector>
 
 #include "engine/Scene.h"
@@ -31,8 +32,10 @@ public:
     // Empties the locator, so a later level never reaches a collector that is gone.
     void OnDestroy() override;
     // Writes the tile list when a registered tile's saved state differs from the one it had when
-    // it registered or was last written.
+    // it registered or was last written. Looks only in a frame in which a tile told of a change.
     void LateUpdate() override;
+    // Called by a tile whose opened or waiting state or price may have changed.
+    void HexChanged() { _changed = true; }
     void OnApplicationQuit() override;
     void OnApplicationFocus(bool focus) override;
 
@@ -56,7 +59,9 @@ private:
 
     std::vector<HexJSON> _allHexes;
     std::vector<engine::GameObject*> _allObjs;
+    std::unordered_set<const engine::GameObject*> _registered;  // the same, for a lookup per tile
     std::vector<Seen> _seen;  // beside _allObjs
+    bool _changed = false;
 };
 
 }  // namespace Map

@@ -1,7 +1,6 @@
 #include "persistence/MapJSON.h"
 
-#include <chrono>
-#include <thread>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
@@ -9,7 +8,6 @@
 #include "engine/Engine.h"
 #include "engine/Physics.h"
 #include "engine/SaveStore.h"
-#include "engine/Scheduler.h"
 #include "flowers/Flower.h"
 #include "flowers/FlowerSettings.h"
 #include "hexmap/Hex.h"
@@ -26,8 +24,9 @@ constexpr float kRestoreRadius = 1.f;
 constexpr float kConnectDelay = 0.25f;
 constexpr float kSaveWait = 0.25f;
 constexpr float kSavingHold = 1.f;
-// The flower list's key, for a write that cannot carry the component's own copy.
-constexpr const char* kFlowersKey = "flowers";
+// How far below a node the tile under it is looked for (as a node looks for its own tile).
+constexpr float kTileBelowDistance = 5.f;
+constexpr float kLookFromAbove = 2.f;
 
 engine::Engine& Current() { return engine::Engine::Current(); }
 
@@ -75,6 +74,8 @@ void MapJSON::OnDestroy() {
 
 void MapJSON::Load() {
     engine::SaveStore& store = Current().Save();
+    // Keys of other tools or older versions are neither restored nor written back.
+    store.KeepOnly({_nameHex, _nameFlowers});
     if (store.FileExists()) {
         std::string why;
         if (!ReadFile(&why)) {
@@ -97,8 +98,20 @@ void MapJSON::Load() {
 
 bool MapJSON::ReadFile(std::string* why) {
     const engine::SaveStore& store = Current().Save();
-    return ReadList(store, _nameHex, ReadHexJSON, _allHexDatas, why) &&
-           ReadList(store, _nameFlowers, ReadFlowerJSON, _loadedFlowers, why);
+    if (!ReadList(store, _nameHex, ReadHexJSON, _allHexDatas, why) ||
+        !ReadList(store, _nameFlowers, ReadFlowerJSON, _loadedFlowers, why))
+        return false;
+    // A level past the node's maximum would replay that many level steps on every start.
+    for (size_t i = 0; i < _loadedFlowers.size(); ++i) {
+        const FlowerJSON& record = _loadedFlowers[i];
+        const int maxLvl = record.IsHive ? _maxHiveLvl : _maxFlowerLvl;
+        if (record.Level < 1 || record.Level > maxLvl) {
+            *why = _nameFlowers + "[" + std::to_string(i) + "]: Level " + std::to_string(record.Level) +
+                   " is outside 1 to " + std::to_string(maxLvl);
+            return false;
+        }
+    }
+    return true;
 }
 
 void MapJSON::InitHexes() {
@@ -112,6 +125,7 @@ void MapJSON::InitHexes() {
             if (!hex) continue;
             hex->SetState(record.IsOpen, record.IsWait, record.Price);
             if (_hexSave) _hexSave->AddHex(&collider->GetGameObject());
+            _restoredTiles.push_back(&collider->GetGameObject());
             break;
         }
     }
@@ -136,10 +150,36 @@ void MapJSON::InitFlowers() {
         }
         if (_flowerSave) _flowerSave->AddFlower(node);
     }
+    GrowMissingNodes();
     _connectCall = Current().Tweens().DelayedCall(kConnectDelay, [this] {
         _connectCall = {};
         ConnectRestored();
     });
+}
+
+// A run killed within a second of buying a tile (or of its first start) wrote the tile opened
+// before its node handed over a record. The node is grown again, at level 1 as after a purchase.
+void MapJSON::GrowMissingNodes() {
+    engine::PhysicsWorld& physics = Current().Physics();
+    std::unordered_set<const Hex::Hex*> standing;
+    std::vector<engine::RaycastHit> hits;
+    for (const auto& [flower, k] : _restored) {
+        // From above the node: one recorded a little low by an older build still finds its tile.
+        const engine::Vector3 above = flower->GetTransform().GetPosition() + engine::Vector3(0, kLookFromAbove, 0);
+        physics.RaycastAll(above, engine::Vector3(0, -1, 0), hits, kLookFromAbove + kTileBelowDistance);
+        for (const engine::RaycastHit& hit : hits)
+            if (const Hex::Hex* hex = hit.Collider->GetGameObject().GetComponent<Hex::Hex>()) {
+                standing.insert(hex);
+                break;
+            }
+    }
+    for (engine::GameObject* tile : _restoredTiles) {
+        Hex::Hex* hex = tile->GetComponent<Hex::Hex>();
+        if (!hex || !hex->IsOpened() || hex->GetHexType() == Hex::HexType::Null || standing.count(hex)) continue;
+        standing.insert(hex);
+        hex->CreateFlower();
+    }
+    _restoredTiles.clear();
 }
 
 void MapJSON::ConnectRestored() {
@@ -148,12 +188,14 @@ void MapJSON::ConnectRestored() {
     _allFlowersDatas.clear();
 }
 
-void MapJSON::Save(const std::vector<HexJSON>& allHexes) { Current().Save().Save(_nameHex, allHexes); }
+// A copy of the records is all the main thread pays: the writer thread turns them into text.
+void MapJSON::Save(const std::vector<HexJSON>& allHexes) {
+    Current().Save().SaveShared(_nameHex, std::make_shared<const std::vector<HexJSON>>(allHexes));
+}
 
+// One write holding both lists: a file with only one of them would be refused on the next start.
 void MapJSON::Save() {
-    engine::SaveStore& store = Current().Save();
-    store.Save(_nameHex, _allHexDatas);
-    store.Save(_nameFlowers, _allFlowersDatas);
+    Current().Save().SaveJson({{_nameHex, nlohmann::json(_allHexDatas)}, {_nameFlowers, nlohmann::json(_allFlowersDatas)}});
 }
 
 void MapJSON::Save(std::vector<FlowerJSON> allFlowers) {
@@ -171,28 +213,16 @@ engine::Routine MapJSON::WaitSaving(std::vector<FlowerJSON> allFlowers) {
     _isSaving = false;
 }
 
-// The worker owns the list it is given; nothing on the main thread touches it again. The save
-// store's lock keeps this write and a main-thread tile write from interleaving.
+// The list waits its second on the unscaled clock (the real one in a window, the stepped one in a
+// headless run) and then goes to the save store, whose writer thread does the disk work. The
+// list belongs to this write from here on; nothing changes it.
 void MapJSON::Test(std::shared_ptr<const std::vector<FlowerJSON>> allFlowers) {
     engine::Engine& engine = Current();
-    engine::SaveStore* store = &engine.Save();
-    const std::string key = _nameFlowers;
-    if (engine.Jobs().IsThreaded()) {
-        const int delay = _writeDelayMilliseconds;
-        engine.Jobs().Run(
-            [store, key, allFlowers, delay] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-                store->Save(key, *allFlowers);
-            },
-            [] {});
-        return;
-    }
-    // Jobs run in place: the worker's sleep becomes a wait on the frame clock, so the write lands
-    // at the same game time without holding up the frame.
     std::erase_if(_delayedWrites, [&](const DelayedWrite& w) { return !engine.Tweens().IsActive(w.Call); });
+    const std::string key = _nameFlowers;
     const engine::TweenHandle call =
-        engine.Tweens().DelayedCall(static_cast<float>(_writeDelayMilliseconds) / 1000.f, [store, allFlowers] {
-            engine::Engine::Current().Jobs().Run([store, allFlowers] { store->Save(kFlowersKey, *allFlowers); }, [] {});
+        engine.Tweens().DelayedCall(static_cast<float>(_writeDelayMilliseconds) / 1000.f, [key, allFlowers] {
+            engine::Engine::Current().Save().SaveShared(key, allFlowers);
         });
     _delayedWrites.push_back({call, std::move(allFlowers)});
 }
@@ -204,28 +234,29 @@ void MapJSON::OnApplicationQuit() {
         _connectCall = {};
         ConnectRestored();
     }
-    // A restored node hands over its record a second after it was made; a list written before
-    // that would leave it out, so it is handed over now.
-    if (_flowerSave) _flowerSave->HandOverMissing();
+    // Every node hands over its record a second after it was made; a list written before that
+    // would leave it out (a node of a tile bought just now, or every node of a new game), so the
+    // records of all nodes that have not yet are handed over now.
+    if (_flowerSave && _poolObject) _flowerSave->HandOverMissing(_poolObject->GetAllFlowers());
     FlushFlowers();
 }
 
-// Oldest first: writes under way, then lists still in their wait, so the newest list lands last.
+// Only the newest list matters: the one still in its 0.25 s wait, else the last handed on.
 void MapJSON::FlushFlowers() {
     engine::Engine& engine = Current();
-    engine::SaveStore& store = engine.Save();
-    engine.Jobs().WaitAll();
+    std::shared_ptr<const std::vector<FlowerJSON>> newest;
     for (DelayedWrite& w : _delayedWrites) {
         if (!engine.Tweens().IsActive(w.Call)) continue;
         engine.Tweens().Kill(w.Call);
-        store.Save(_nameFlowers, *w.List);
+        newest = w.List;  // later entries are newer
     }
     _delayedWrites.clear();
     if (_pendingFlowers) {
         engine.Routines().StopAll(*this);
-        store.Save(_nameFlowers, *_pendingFlowers);
+        newest = std::move(_pendingFlowers);
         _pendingFlowers.reset();
     }
+    if (newest) engine.Save().SaveShared(_nameFlowers, newest);
     _isSaving = false;
 }
 

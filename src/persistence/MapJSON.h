@@ -2,12 +2,18 @@
 // The owner of the save file "SaveFile.es3" and its two lists, "hexes" and "flowers". When the
 // level is created it rebuilds the saved map (tiles, then nodes with their levels, then 0.25 s
 // later their connections) or, with nothing saved, lets the level template's map stand. After
-// that it writes what the two collectors hand it: the tile list at once, the flower list after a
-// 0.25 s wait that collapses quick requests into one, on a worker that sleeps 1000 ms first.
+// that it saves what the two collectors hand it: the tile list at once, the flower list after a
+// 0.25 s wait that collapses quick requests into one and a further second. The save store's
+// writer thread does the disk work of both.
 //
 // A file that cannot be used (unreadable, a list missing or of the wrong shape, a number that is
-// not finite) is kept aside by the save store with a one-line message, and the fresh map is used.
-// Quitting writes a flower list still in its wait at once, after any write already under way.
+// not finite, a level outside its node's range) is kept aside by the save store with a one-line
+// message, and the fresh map is used. Keys other than the two lists are not kept.
+//
+// Quitting hands over the record of every node, also of one made less than a second ago, and
+// writes the flower list at once. A restore grows a level-1 node on every opened flower or hive
+// tile that no record stands on (a file written by a run that was killed early), so a map never
+// comes back with a bought tile and no node.
 
 #include <memory>
 #include <string>
@@ -41,16 +47,19 @@ public:
     engine::GameObject* _map = nullptr;
     HexSave* _hexSave = nullptr;
     FlowerSave* _flowerSave = nullptr;
-    // How long the worker sleeps before it writes a flower list. When background jobs run in
-    // place (deterministic runs) the same wait is counted on the frame clock instead.
+    // How long a flower list waits, after its 0.25 s, before it goes to the file writer; counted
+    // on the unscaled clock, so a stepped headless run does not wait for it in real time.
     int _writeDelayMilliseconds = 1000;
+    // The highest level a saved flower or hive may have (the templates' maximum levels).
+    int _maxFlowerLvl = 100;
+    int _maxHiveLvl = 100;
 
     // Fills the locator, hides the map and restores it from the save file.
     void Awake() override;
     void OnApplicationQuit() override;
     void OnDestroy() override;
 
-    // Writes the tile list now, on the main thread.
+    // Saves the tile list now; the writer thread writes it.
     void Save(const std::vector<HexJSON>& allHexes);
     // Asks for a delayed background write of the flower list; a request within 0.25 s of the last
     // one replaces it. The list belongs to the write from here on.
@@ -73,6 +82,8 @@ private:
     void InitHexes();
     void InitFlowers();
     void ConnectRestored();
+    // Nodes for opened flower and hive tiles that no restored record stands on.
+    void GrowMissingNodes();
     void FlushFlowers();
 
     std::string _nameHex = "hexes";
@@ -88,10 +99,12 @@ private:
     std::vector<FlowerJSON> _loadedFlowers;
     // Restored nodes with the index of the record each was made from.
     std::vector<std::pair<Flowers::Flower*, size_t>> _restored;
+    // Restored tiles that carry a node; a restored opened flower or hive tile without one grows one.
+    std::vector<engine::GameObject*> _restoredTiles;
     engine::TweenHandle _connectCall;
     // The list in its 0.25 s wait, not yet handed to a write.
     std::shared_ptr<const std::vector<FlowerJSON>> _pendingFlowers;
-    // Writes started while jobs run in place, still in their wait.
+    // Lists handed on after their 0.25 s, still in their one-second wait, oldest first.
     std::vector<DelayedWrite> _delayedWrites;
 };
 

@@ -1,5 +1,6 @@
 #include "persistence/RecordFields.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -25,7 +26,14 @@ bool ToFiniteFloat(const nlohmann::json& value, float& out) {
 
 }  // namespace
 
-nlohmann::json Vector3ToJson(const engine::Vector3& v) { return nlohmann::json{{"x", v.x}, {"y", v.y}, {"z", v.z}}; }
+float FiniteForFile(float value) {
+    if (std::isnan(value)) return 0.f;
+    return std::clamp(value, -std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
+}
+
+nlohmann::json Vector3ToJson(const engine::Vector3& v) {
+    return nlohmann::json{{"x", FiniteForFile(v.x)}, {"y", FiniteForFile(v.y)}, {"z", FiniteForFile(v.z)}};
+}
 
 const nlohmann::json* Member(const nlohmann::json& record, const char* field, std::string* why) {
     if (!record.is_object()) {

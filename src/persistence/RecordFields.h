@@ -9,6 +9,9 @@
 
 namespace Map {
 
+// JSON has no infinity or NaN (the library writes null, which no reader takes back): a number
+// the game writes is kept within the finite floats, NaN as 0.
+float FiniteForFile(float value);
 nlohmann::json Vector3ToJson(const engine::Vector3& v);
 bool ReadVector3(const nlohmann::json& in, engine::Vector3& out, const std::string& field, std::string* why);
 // The record's member `field`: present and of the right kind. Numbers must stay finite as floats.

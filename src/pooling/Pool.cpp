@@ -58,7 +58,7 @@ void Pool::FillTick(PreFill& fill) {
         const int id = copy->GetInstanceID();
         cachedIds[id] = fill.Key;
         cachedObjects[fill.Key].push_back(copy);
-        _idleIds.insert(id);
+        _idle[id] = true;
         --fill.Remaining;
     }
 }
@@ -77,7 +77,7 @@ engine::GameObject* Pool::Spawn(const engine::Template& tmpl, const engine::Vect
     if (found != cachedObjects.end() && !found->second.empty()) {
         engine::GameObject* copy = found->second.back();
         found->second.pop_back();
-        _idleIds.erase(copy->GetInstanceID());
+        _idle[copy->GetInstanceID()] = false;
         engine::Transform& t = copy->GetTransform();
         t.SetParent(parent, true);
         t.SetRotation(rotation);
@@ -93,6 +93,7 @@ engine::GameObject* Pool::Spawn(const engine::Template& tmpl, const engine::Vect
     if (found == cachedObjects.end()) cachedObjects.emplace(key, std::vector<engine::GameObject*>{});
     engine::GameObject* copy = Populate(tmpl, position, rotation, parent);
     cachedIds[copy->GetInstanceID()] = key;
+    _idle[copy->GetInstanceID()] = false;
     return copy;
 }
 
@@ -117,12 +118,13 @@ void Pool::Despawn(engine::GameObject* obj) {
         ReportMisuse("return of an object this pool did not create", obj);
         return;
     }
-    if (_idleIds.count(id)) {
+    bool& idle = _idle[id];
+    if (idle) {
         ReportMisuse("second return of an idle copy", obj);
         return;
     }
     // Marked idle first, so that a return made again from the copy's own OnDisable is caught.
-    _idleIds.insert(id);
+    idle = true;
     obj->SetActive(false);
     cachedObjects[known->second].push_back(obj);
     if (auto* poolable = obj->GetComponent<IPoolable>()) poolable->OnDespawn();
@@ -133,7 +135,7 @@ void Pool::Dispose() {
     parentPool = nullptr;
     cachedObjects.clear();
     cachedIds.clear();
-    _idleIds.clear();
+    _idle.clear();
     StopPreFills();
 }
 
@@ -146,4 +148,7 @@ bool Pool::HasStack(const engine::Template& tmpl) const { return cachedObjects.c
 
 bool Pool::IsKnown(const engine::GameObject& obj) const { return cachedIds.count(obj.GetInstanceID()) != 0; }
 
-bool Pool::IsIdle(const engine::GameObject& obj) const { return _idleIds.count(obj.GetInstanceID()) != 0; }
+bool Pool::IsIdle(const engine::GameObject& obj) const {
+    auto found = _idle.find(obj.GetInstanceID());
+    return found != _idle.end() && found->second;
+}

@@ -8,7 +8,6 @@
 
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/Math.h"
@@ -50,7 +49,8 @@ private:
     engine::Transform* parentPool = nullptr;
     std::unordered_map<int, std::vector<engine::GameObject*>> cachedObjects;
     std::unordered_map<int, int> cachedIds;
-    // Ids of the copies now on a stack, so that a second return is caught.
-    std::unordered_set<int> _idleIds;
+    // For every copy made, whether it is on a stack now, so that a second return is caught.
+    // Entered once per copy and flipped after, so hand-outs and returns allocate nothing.
+    std::unordered_map<int, bool> _idle;
     std::vector<std::shared_ptr<PreFill>> _preFills;
 };

@@ -20,6 +20,9 @@ void PoolObject::Init() {
     _allFlowers.clear();
     _allFx.clear();
     _allSounds.clear();
+    // Room for a full window at once, so that steady play never grows a record.
+    for (auto* record : {&_allExtensions, &_allBees, &_allFx, &_allSounds}) record->reserve(RecordWindow);
+    _beesSpawned = _beesReturned = _incomesSpawned = 0;
 }
 
 engine::GameObject* PoolObject::SpawnInto(PoolType type, const engine::Template* tmpl, const engine::Vector3& position,
@@ -27,6 +30,9 @@ engine::GameObject* PoolObject::SpawnInto(PoolType type, const engine::Template*
     if (!tmpl) return nullptr;
     engine::GameObject* obj = _managerPool.Spawn(type, *tmpl, position, rotation, nullptr);
     if (!obj) return nullptr;
+    // A full window drops its older half at once: amortised constant time, storage kept.
+    if (record.size() >= RecordWindow && IsWindowed(record))
+        record.erase(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(RecordWindow / 2));
     record.push_back(obj);
     return record.back();
 }
@@ -65,6 +71,7 @@ engine::GameObject* PoolObject::AddHex() { return SpawnInto(PoolType::Hex, _hex,
 
 engine::GameObject* PoolObject::AddIncome(const engine::Vector3& pos) {
     engine::GameObject* icon = SpawnInto(PoolType::Extension, _incomeUI, pos, kIdentity, _allExtensions);
+    if (icon) ++_incomesSpawned;
     if (icon)
         if (auto* income = icon->GetComponent<Extension::IncomeUI>()) income->Init();
     return icon;
@@ -73,6 +80,7 @@ engine::GameObject* PoolObject::AddIncome(const engine::Vector3& pos) {
 engine::GameObject* PoolObject::AddBee(const engine::Vector3& pos, const engine::Quaternion& rotation,
                                        Flowers::Flower* fromFlower) {
     engine::GameObject* bee = SpawnInto(PoolType::Bee, _bee, pos, rotation, _allBees);
+    if (bee) ++_beesSpawned;
     if (bee)
         if (auto* b = bee->GetComponent<Bees::Bee>()) b->Init(fromFlower);
     return bee;
@@ -83,4 +91,7 @@ engine::Transform* PoolObject::AddLineConnect(const engine::Vector3& position) {
     return piece ? &piece->GetTransform() : nullptr;
 }
 
-void PoolObject::RemoveObject(PoolType type, engine::GameObject* obj) { _managerPool.Despawn(type, obj); }
+void PoolObject::RemoveObject(PoolType type, engine::GameObject* obj) {
+    if (type == PoolType::Bee && obj) ++_beesReturned;
+    _managerPool.Despawn(type, obj);
+}

@@ -3,6 +3,12 @@
 // here and goes back here. It owns one pool per PoolType, holds the templates, and keeps a record
 // of each spawn in spawn order (a reused object is recorded again; only Init empties the records).
 //
+// The records of what is spawned all through play (bees, income icons and road pieces, aim
+// markers, sound players) keep only their latest spawns, `RecordWindow` at the most: the game
+// reads a record's last entry, and a day of play must not grow them. The records of tiles and
+// nodes (flowers, hives and their models) are bounded by the map and keep every spawn. Counters
+// tell how many bees and income icons were ever spawned.
+//
 // Every spawn is placed without a parent, at a world position and rotation; callers that need a
 // parent re-parent the object themselves. A template left unset spawns nothing.
 
@@ -59,6 +65,11 @@ public:
     const std::vector<engine::GameObject*>& GetAllHexes() const { return _allHexes; }
     const std::vector<engine::GameObject*>& GetAllFlowers() const { return _allFlowers; }
     const std::vector<engine::GameObject*>& GetAllSounds() const { return _allSounds; }
+    // Since the last Init: bees spawned, bees returned, income icons spawned (one per paid bee).
+    long GetBeesSpawned() const { return _beesSpawned; }
+    long GetBeesReturned() const { return _beesReturned; }
+    long GetIncomesSpawned() const { return _incomesSpawned; }
+    static constexpr size_t RecordWindow = 1024;
     engine::Transform* GetCanvas() const { return _canvas; }
     engine::Vector3 GetTargetPositionCrystalUI() const { return _targetPositionCrystalUI; }
     ManagerPool& GetManagerPool() { return _managerPool; }
@@ -68,6 +79,9 @@ private:
     // template is unset or the pool yields nothing.
     engine::GameObject* SpawnInto(PoolType type, const engine::Template* tmpl, const engine::Vector3& position,
                                   const engine::Quaternion& rotation, std::vector<engine::GameObject*>& record);
+    bool IsWindowed(const std::vector<engine::GameObject*>& record) const {
+        return &record != &_allHexes && &record != &_allFlowers;
+    }
 
     engine::Transform* _canvas = nullptr;
     engine::Vector3 _targetPositionCrystalUI{0, 0, 0};
@@ -78,4 +92,7 @@ private:
     std::vector<engine::GameObject*> _allHexes;
     std::vector<engine::GameObject*> _allFlowers;
     std::vector<engine::GameObject*> _allSounds;
+    long _beesSpawned = 0;
+    long _beesReturned = 0;
+    long _incomesSpawned = 0;
 };

@@ -2,6 +2,12 @@
 // hand-written save file is played from, and a damaged one is kept aside.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <filesystem>
@@ -116,6 +122,77 @@ TEST(SaveRestartTest, TruncatedSaveGivesTheFreshMapAMessageAndTheKeptAsideFile) 
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(e2e::ReadFile(aside[0].string()), cut);
     EXPECT_EQ(Save(d), freshSave);
+}
+
+// A quit (or a SIGTERM) in the first second of a new game, before any node has handed over its
+// record, keeps every node: the next start is the same map, not one without a hive.
+TEST(SaveRestartTest, QuitInTheFirstSecondOfANewGameKeepsEveryNode) {
+    harness::TempFolder data;
+    const std::string d = data.Path().string();
+    const GameRun first = Play(d, 0.5);
+    ASSERT_EQ(first.Result.ExitCode, 0) << first.Result.Stderr;
+    const int nodes = first.Report["nodes"].get<int>();
+    ASSERT_GT(nodes, 0);
+    EXPECT_EQ(Save(d)["flowers"].size(), static_cast<size_t>(nodes));
+    const GameRun second = Play(d, 0.5);
+    ASSERT_EQ(second.Result.ExitCode, 0) << second.Result.Stderr;
+    EXPECT_EQ(second.Report["nodes"], nodes);
+
+    // A SIGTERM while playing ends the run as the player's quit does.
+    harness::TempFolder other;
+    const std::string o = other.Path().string();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::execl(HEXHIVE_BINARY, HEXHIVE_BINARY, "--headless", "--realtime", "--seconds", "30", "--data-dir", o.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    for (int i = 0; i < 200 && !std::filesystem::exists(o + "/SaveFile.es3"); ++i) ::usleep(10000);
+    ::usleep(200000);
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Save(o)["flowers"].size(), static_cast<size_t>(nodes));
+}
+
+// Another copy holding the folder (here the test holds its lock) keeps this one out: one line,
+// status 1, and nothing in the folder is read or written.
+TEST(SaveRestartTest, ASecondCopyOnTheSameFolderSaysSoAndExitsWithOne) {
+    harness::TempFolder data;
+    const std::string d = data.Path().string();
+    const int fd = ::open((d + "/hexhive.lock").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    const GameRun run = Play(d, 1.0);
+    EXPECT_EQ(run.Result.ExitCode, 1);
+    EXPECT_EQ(std::count(run.Result.Stderr.begin(), run.Result.Stderr.end(), '\n'), 1) << run.Result.Stderr;
+    EXPECT_NE(run.Result.Stderr.find("in use by another running copy"), std::string::npos) << run.Result.Stderr;
+    EXPECT_FALSE(std::filesystem::exists(d + "/SaveFile.es3"));
+    EXPECT_FALSE(std::filesystem::exists(d + "/prefs.json"));
+    ::close(fd);
+    EXPECT_EQ(Play(d, 1.0).Result.ExitCode, 0);
+}
+
+// Stores the player keeps elsewhere through links stay links, and their targets are updated.
+TEST(SaveRestartTest, LinkedStoresAreWrittenWhereTheLinksPoint) {
+    harness::TempFolder data;
+    harness::TempFolder elsewhere;
+    const std::string d = data.Path().string();
+    const std::string e = elsewhere.Path().string();
+    // One link to a file not made yet, one to a file with the player's settings.
+    std::filesystem::create_symlink(e + "/save.json", d + "/SaveFile.es3");
+    std::ofstream(e + "/prefs.json") << R"({"int": {"vibro": 1}, "float": {}})";
+    std::filesystem::create_symlink(e + "/prefs.json", d + "/prefs.json");
+    const GameRun run = Play(d, 3.0);
+    ASSERT_EQ(run.Result.ExitCode, 0) << run.Result.Stderr;
+    EXPECT_TRUE(std::filesystem::is_symlink(d + "/SaveFile.es3"));
+    EXPECT_TRUE(std::filesystem::is_symlink(d + "/prefs.json"));
+    EXPECT_EQ(e2e::ReadJson(e + "/save.json")["flowers"].size(), static_cast<size_t>(run.Report["nodes"].get<int>()));
+    EXPECT_EQ(e2e::ReadJson(e + "/prefs.json")["int"]["vibro"], 1);
+    EXPECT_TRUE(KeptAside(d).empty());
 }
 
 }  // namespace

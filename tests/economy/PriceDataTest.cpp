@@ -1,3 +1,6 @@
+#include <cmath>
+#include <limits>
+
 #include "economy/EconomyFixture.h"
 #include "economy/PriceData.h"
 
@@ -35,6 +38,18 @@ TEST_F(PriceDataTest, HexPriceGrowsStepByStepWithTheCounter) {
         Prefs().SetInt("PriceHexLvl", c.counter);
         EXPECT_EQ(_prices.GetPriceHex(), c.price) << "counter " << c.counter;
     }
+}
+
+// Past the largest float the price would be written as null and refused on the next start.
+TEST_F(PriceDataTest, PricesStayFiniteForAnyCounter) {
+    for (int counter : {1000, 1 << 20, std::numeric_limits<int>::max()}) {
+        Prefs().SetInt("PriceHexLvl", counter);
+        EXPECT_TRUE(std::isfinite(_prices.GetPriceHex())) << counter;
+        EXPECT_GT(_prices.GetPriceHex(), 1e38f) << counter;
+        EXPECT_TRUE(std::isfinite(_prices.GetPriceLvlFlower(5, 0))) << counter;
+    }
+    _prices.IncreaseLvlPriceHex();
+    EXPECT_EQ(Prefs().GetInt("PriceHexLvl"), std::numeric_limits<int>::max());
 }
 
 TEST_F(PriceDataTest, EachTileBoughtRaisesTheCounterFromAFreshOne) {

@@ -135,7 +135,13 @@ TEST(InputScript, BadLinesAreReportedWithFileLineAndProblemAndAddNothing) {
     InputScript script;
     std::string error;
     EXPECT_FALSE(script.LoadFromFile("/nonexistent/demo.txt", &error));
-    EXPECT_EQ(error, "/nonexistent/demo.txt: cannot be opened");
+    EXPECT_EQ(error, "/nonexistent/demo.txt: cannot be read: No such file or directory");
+    // A folder or a device is not a script: neither an empty one nor one read for ever.
+    EXPECT_FALSE(script.LoadFromFile("/tmp", &error));
+    EXPECT_EQ(error, "/tmp: is a folder, not a file");
+    EXPECT_FALSE(script.LoadFromFile("/dev/zero", &error));
+    EXPECT_EQ(error, "/dev/zero: is not a regular file");
+    EXPECT_TRUE(script.GetEntries().empty());
 }
 
 TEST(InputScript, FingerLinesPlayAtTheirTimesAsTheTopLeftPointsTheyName) {

@@ -174,7 +174,7 @@ TEST(InputActionAsset, BadAssetsGiveAnErrorNamingTheSourceAndTheProblem) {
 
     std::string error;
     EXPECT_FALSE(InputActionAsset::LoadFromFile("/nonexistent/PlayerInput.json", &error));
-    EXPECT_EQ(error, "/nonexistent/PlayerInput.json: cannot be opened");
+    EXPECT_EQ(error, "/nonexistent/PlayerInput.json: cannot be read: No such file or directory");
 }
 
 // Frames of events with the "Touch" state each should leave.

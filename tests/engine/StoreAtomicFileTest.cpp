@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -80,11 +81,86 @@ TEST_F(StoreAtomicFileTest, FailedWriteReportsAndKeepsTarget) {
     EXPECT_NE(error.find("no-such-folder"), std::string::npos) << error;
 }
 
-TEST_F(StoreAtomicFileTest, ReadWholeFileOfAbsentFileOrFolderIsNothing) {
-    EXPECT_EQ(engine::ReadWholeFile(_dir / "absent"), std::nullopt);
-    EXPECT_EQ(engine::ReadWholeFile(_dir), std::nullopt);
+TEST_F(StoreAtomicFileTest, ReadWholeFileTakesOnlyRegularFilesWithinTheBound) {
+    std::string why;
+    EXPECT_EQ(engine::ReadWholeFile(_dir / "absent", 100, &why), std::nullopt);
+    EXPECT_NE(why.find("cannot be read"), std::string::npos) << why;
+    EXPECT_EQ(engine::ReadWholeFile(_dir, 100, &why), std::nullopt);
+    EXPECT_NE(why.find("folder"), std::string::npos) << why;
+    // Neither a FIFO nor an endless device blocks or fills the memory.
+    ASSERT_EQ(::mkfifo((_dir / "fifo").c_str(), 0644), 0);
+    EXPECT_EQ(engine::ReadWholeFile(_dir / "fifo", 100, &why), std::nullopt);
+    EXPECT_NE(why.find("not a regular file"), std::string::npos) << why;
+    EXPECT_EQ(engine::ReadWholeFile("/dev/zero", 100, &why), std::nullopt);
+    EXPECT_NE(why.find("not a regular file"), std::string::npos) << why;
+
     Put(_dir / "empty", "");
     EXPECT_EQ(engine::ReadWholeFile(_dir / "empty"), "");
+    Put(_dir / "ten", "0123456789");
+    EXPECT_EQ(engine::ReadWholeFile(_dir / "ten", 10), "0123456789");
+    EXPECT_EQ(engine::ReadWholeFile(_dir / "ten", 9, &why), std::nullopt);
+    EXPECT_NE(why.find("larger than 9 bytes"), std::string::npos) << why;
+}
+
+TEST_F(StoreAtomicFileTest, JsonNestingIsMeasuredOutsideStrings) {
+    EXPECT_EQ(engine::JsonTooDeep(R"({"a": [[1], {"b": [2]}]})", 4), std::nullopt);
+    EXPECT_NE(engine::JsonTooDeep(R"({"a": [[1], {"b": [[2]]}]})", 4), std::nullopt);
+    // Brackets inside strings, also after an escaped quote, are text.
+    EXPECT_EQ(engine::JsonTooDeep(R"({"a": "[[[[\"[[[[", "b": ["]]]]"]})", 2), std::nullopt);
+    EXPECT_NE(engine::JsonTooDeep(std::string(100000, '[') + std::string(100000, ']')), std::nullopt);
+}
+
+TEST_F(StoreAtomicFileTest, MessagesShowControlCharactersEscaped) {
+    EXPECT_EQ(engine::PrintableText("key\x1b[31m\nnext\x7f"), "key\\x1B[31m\\x0Anext\\x7F");
+    EXPECT_EQ(engine::PrintableText("Fleur \xc3\xa9t\xc3\xa9"), "Fleur \xc3\xa9t\xc3\xa9");
+}
+
+// A store reached through a link stays a link: the new bytes replace the file it points to.
+TEST_F(StoreAtomicFileTest, LinkedTargetIsReplacedWhereTheLinkPoints) {
+    fs::create_directories(_dir / "real");
+    const fs::path real = _dir / "real" / "SaveFile.es3";
+    Put(real, "old");
+    fs::create_symlink("real/SaveFile.es3", _dir / "SaveFile.es3");
+    ASSERT_TRUE(engine::WriteFileAtomic(_dir / "SaveFile.es3", "new"));
+    EXPECT_TRUE(fs::is_symlink(_dir / "SaveFile.es3"));
+    EXPECT_EQ(engine::ReadWholeFile(real), "new");
+    EXPECT_EQ(engine::ReadWholeFile(_dir / "SaveFile.es3"), "new");
+    EXPECT_FALSE(fs::exists(_dir / "SaveFile.es3.tmp"));
+    EXPECT_FALSE(fs::exists(_dir / "real" / "SaveFile.es3.tmp"));
+}
+
+// The writer thread keeps only the newest contents of each file and says a run of failures once.
+TEST_F(StoreAtomicFileTest, WriterThreadWritesTheLatestOfEachFileAndReportsFailuresOnce) {
+    const fs::path a = _dir / "a.json";
+    const fs::path b = _dir / "b.json";
+    {
+        engine::FileWriter writer(true);
+        for (int i = 0; i < 500; ++i) {
+            writer.Submit(a, [i] { return "a" + std::to_string(i); }, "a not written");
+            writer.Submit(b, [i] { return "b" + std::to_string(i); }, "b not written");
+        }
+        ASSERT_TRUE(writer.Flush());
+        EXPECT_EQ(engine::ReadWholeFile(a), "a499");
+        EXPECT_EQ(engine::ReadWholeFile(b), "b499");
+
+        const fs::path missing = _dir / "later" / "c.json";
+        ::testing::internal::CaptureStderr();
+        for (int i = 0; i < 3; ++i) {
+            writer.Submit(missing, [i] { return "c" + std::to_string(i); }, "c not written");
+            EXPECT_FALSE(writer.Flush());
+        }
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(CountLines(err), 1) << err;
+        EXPECT_NE(err.find("c not written"), std::string::npos) << err;
+        EXPECT_TRUE(writer.IsPending(missing));
+        fs::create_directories(_dir / "later");
+        EXPECT_TRUE(writer.Flush());
+        EXPECT_FALSE(writer.IsPending(missing));
+        EXPECT_EQ(engine::ReadWholeFile(missing), "c2");
+        writer.Submit(a, [] { return std::string("last"); }, "a not written");
+    }
+    // What was still waiting is written when the writer goes.
+    EXPECT_EQ(engine::ReadWholeFile(a), "last");
 }
 
 TEST_F(StoreAtomicFileTest, MoveAsideKeepsBytesUnderAFreeNameAndSaysSoOnce) {

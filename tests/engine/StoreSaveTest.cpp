@@ -142,11 +142,14 @@ TEST_F(StoreSaveTest, FailedWriteKeepsValueForTheNextTry) {
     engine::SaveStore store;
     store.Open(folder / "SaveFile.es3");
     ::testing::internal::CaptureStderr();
+    store.SaveJson("flowers", nlohmann::json::array());
     store.SaveJson("hexes", nlohmann::json::array({1}));
+    EXPECT_FALSE(store.Flush());
+    // One line for the run of failures, not one per attempt.
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_EQ(store.LoadJson("hexes"), nlohmann::json::array({1}));
-    EXPECT_FALSE(store.FileExists());
+    EXPECT_FALSE(fs::exists(folder / "SaveFile.es3"));
 
     fs::create_directories(folder);
     ASSERT_TRUE(store.Flush());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 #include "engine/Analytics.h"
@@ -98,6 +99,20 @@ TEST_F(LevelChoice, AHandEditedNegativeCounterPlaysTheFirstLevel) {
     levels._allTutorLevels.clear();
     levels.GetLevel();
     EXPECT_EQ(Built(), "n0");
+}
+
+// The largest stored counter stays where it is instead of overflowing, and still picks a level.
+TEST_F(LevelChoice, ACounterAtTheLargestIntStaysThere) {
+    levels._allLevels = {Make("n0"), Make("n1")};
+    SetStoredLevel(std::numeric_limits<int>::max());
+    EXPECT_EQ(LevelData::GetNumberLevel(), std::numeric_limits<int>::max());
+    LevelData::IncreaseNumberLevel();
+    EXPECT_EQ(engine.Prefs().GetInt("level"), std::numeric_limits<int>::max());
+    levels.CreateLevel();
+    EXPECT_TRUE(Built() == "n0" || Built() == "n1");
+    engine.Prefs().SetInt("levelSession", std::numeric_limits<int>::max());
+    LevelData::IncreaseLevelSession();
+    EXPECT_EQ(LevelData::GetLevelSession(), std::numeric_limits<int>::max());
 }
 
 TEST_F(LevelChoice, Counters) {

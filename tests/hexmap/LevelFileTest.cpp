@@ -138,6 +138,17 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"TutorialFlowerTwice", [](json& d) { d["tutorialFlowers"][1] = {1, 0}; },
                    "tutorialFlowers: both name the tile at [1, 0]"},
         BrokenCase{"MisspeltTopKey", [](json& d) { d["tilez"] = json::array(); }, "tilez: unknown key"},
+        // The key is shown with its control characters escaped, never raw on the terminal.
+        BrokenCase{"KeyWithControlCharacters", [](json& d) { d["ti\x1b[2Jles"] = 1; }, "ti\\x1B[2Jles: unknown key"},
+        // Past the largest float these would be infinite; far short of it they are typos.
+        BrokenCase{"CameraBeyondFloat", [](json& d) { d["camera"]["position"][1] = 1e39; },
+                   "camera.position[1]: expected a number between -1000000 and 1000000"},
+        BrokenCase{"BoundsBeyondFloat", [](json& d) { d["panBounds"]["maxZ"] = 1e39; },
+                   "panBounds.maxZ: expected a number between -1000000 and 1000000"},
+        BrokenCase{"ZoomBeyondFloat", [](json& d) { d["zoom"]["max"] = 1e39; },
+                   "zoom.max: expected a number between -1000000 and 1000000"},
+        BrokenCase{"DeepNesting", [](json& d) { d["name"] = json::array(); json* at = &d["name"]; for (int i = 0; i < 100; ++i) { (*at).push_back(json::array()); at = &(*at)[0]; } },
+                   "it nests lists and objects deeper than 64 levels"},
         BrokenCase{"NotAnObject", [](json& d) { d = json::array({1, 2}); }, "expected an object at the top, found a list"}),
     [](const testing::TestParamInfo<BrokenCase>& info) { return info.param.Name; });
 
@@ -152,7 +163,9 @@ TEST(LevelFileTest, AMissingFileIsRefusedByItsPath) {
     LevelFile level;
     std::string error;
     EXPECT_FALSE(content::LoadLevelFile("/nonexistent/levels/none.json", level, &error));
-    EXPECT_EQ(error, "/nonexistent/levels/none.json: cannot be read");
+    EXPECT_EQ(error, "/nonexistent/levels/none.json: cannot be read: No such file or directory");
+    EXPECT_FALSE(content::LoadLevelFile("/dev/zero", level, &error));
+    EXPECT_EQ(error, "/dev/zero: is not a regular file");
 }
 
 }  // namespace

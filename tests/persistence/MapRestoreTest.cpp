@@ -69,8 +69,7 @@ TEST_F(MapRestoreTest, SavedTilesRestoreExactlyThoseWithTheirSavedStateAndPrice)
     EXPECT_FLOAT_EQ(Tile(-1, 0).GetPrice(), 150.f);
     ExpectNear(Tile(-1, 0).GetTransform().GetPosition(), Authored(-1, 0));
 
-    // Every other tile keeps the look it took on creation, also (1, 0), which the template opens;
-    // and only the saved node exists.
+    // Every other tile keeps the look it took on creation, also (1, 0), which the template opens.
     for (const content::LevelTile& t : level.Tiles) {
         const auto [q, r] = t.Coord;
         if ((q == 0 && r == 0) || (q == 0 && r == 1) || (q == -1 && r == 0)) continue;
@@ -78,7 +77,14 @@ TEST_F(MapRestoreTest, SavedTilesRestoreExactlyThoseWithTheirSavedStateAndPrice)
         EXPECT_EQ(Tile(q, r)._meshRenderer->GetMaterial().GetColor(), mapData.ClosedHex) << q << "," << r;
         EXPECT_FALSE(LabelShown(Tile(q, r))) << q << "," << r;
     }
-    EXPECT_EQ(Nodes().size(), 1u);
+    // The saved node, and a level-1 node grown on the bought flower tile that no record names
+    // (a run killed before the new node handed over its record); none on the waiting tile.
+    ASSERT_EQ(Nodes().size(), 2u);
+    ASSERT_NE(NodeNear(Authored(0, 0) + kNodeOnTile), nullptr);
+    Flowers::Flower* grown = NodeNear(Authored(-1, 0) + kNodeOnTile);
+    ASSERT_NE(grown, nullptr);
+    EXPECT_FALSE(grown->IsHive());
+    EXPECT_EQ(grown->_flowerSettings->GetLvl(), 1);
 }
 
 struct OffsetCase {

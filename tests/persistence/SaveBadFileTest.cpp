@@ -1,6 +1,8 @@
 // Save files the game cannot use: each is kept aside with a one-line message, never overwritten,
 // and the game starts from the level's fresh map.
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "persistence/SaveFixture.h"
@@ -55,6 +57,15 @@ std::vector<BadFile> BadFiles() {
         {"ConnectsNotAList", Whole(json::array({kHive}), json::array({With(kNode, "AllConnects", json::object())}))},
         {"ConnectNotAPoint", Whole(json::array({kHive}), json::array({With(kNode, "AllConnects", json::array({3}))}))},
         {"FlowerPriceNonFinite", Whole(json::array({kHive}), json::array({With(kNode, "PriceUpLevel", -1e40)}))},
+        // A level replays one level step per level at every start: past the template's maximum
+        // (6 here) or below 1 it is no level of that node.
+        {"LevelPastTheMaximum", Whole(json::array({kHive}), json::array({With(kNode, "Level", 10000000)}))},
+        {"LevelZero", Whole(json::array({kHive}), json::array({With(kNode, "Level", 0)}))},
+        // The JSON library recurses once per level: deep nesting anywhere, also in a key the game
+        // does not read, is refused before it is parsed.
+        {"DeepNestingInAnUnknownKey", "{\"hexes\": [], \"flowers\": [], \"extra\": " + std::string(100000, '[') +
+                                          std::string(100000, ']') + "}"},
+        {"NestingJustPastTheBound", Whole(json::array({With(kHive, "Price", 0)}), json::array()).insert(1, "\"x\": " + std::string(70, '[') + std::string(70, ']') + ", ")},
         // A bad flower list is bad even when the tile list is empty and would not read it.
         {"FlowersBadOnAFreshMap", Whole(json::array(), json::array({With(kNode, "IsHive", 1)}))},
     };
@@ -102,39 +113,51 @@ TEST_P(SaveBadFileTest, IsKeptAsideWithOneLineAndTheFreshMapIsUsed) {
 INSTANTIATE_TEST_SUITE_P(Files, SaveBadFileTest, ::testing::ValuesIn(BadFiles()),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-// A save file that cannot be read at all (here a folder stands in its place).
-using SaveUnreadableFileTest = SaveFixture;
+// A save file that cannot be read as a file: a folder, a FIFO (which would hang a plain read) or
+// a link to an endless device stands in its place.
+struct OddFile {
+    const char* Name;
+    void (*Make)(const std::filesystem::path& file);
+};
+void PrintTo(const OddFile& c, std::ostream* os) { *os << c.Name; }
 
-TEST_F(SaveUnreadableFileTest, IsKeptAsideAndTheFreshMapIsUsed) {
-    std::filesystem::create_directories(SaveFile());
+class SaveUnreadableFileTest : public SaveFixture, public ::testing::WithParamInterface<OddFile> {};
+
+TEST_P(SaveUnreadableFileTest, IsKeptAsideAndTheFreshMapIsUsed) {
+    GetParam().Make(SaveFile());
     ::testing::internal::CaptureStderr();
     Start();
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     ASSERT_EQ(KeptAside().size(), 1u);
-    EXPECT_TRUE(std::filesystem::is_directory(KeptAside()[0]));
     EXPECT_EQ(ReadSave(), (json{{"hexes", json::array()}, {"flowers", json::array()}}));
     Seconds(0.5);
     EXPECT_TRUE(Tile(0, 0).IsOpened());
     EXPECT_EQ(Nodes().size(), 2u);
 }
 
-// The records the game writes are the records it reads back, with extra keys ignored.
-TEST(SaveRecordTest, WrittenRecordsReadBack) {
-    Map::HexJSON hex{Vector3(1.5f, -1.f, 2.25f), true, true, 312.5f};
-    Map::FlowerJSON flower{Vector3(-2.f, 0.1f, 3.5f), true, 4, 88.75f, {Vector3(1, 2, 3), Vector3(-4, 5, -6)}};
-    json hexJson = hex;
-    json flowerJson = flower;
-    EXPECT_EQ(hexJson, HexRecord(hex.Position, true, true, 312.5f));
-    EXPECT_EQ(flowerJson, FlowerRecord(flower.Position, true, 4, 88.75f, flower.AllConnects));
-    hexJson["Note"] = "kept by another tool";
-    Map::HexJSON hexBack;
-    Map::FlowerJSON flowerBack;
-    std::string why;
-    ASSERT_TRUE(Map::ReadHexJSON(json::parse(hexJson.dump()), hexBack, &why)) << why;
-    ASSERT_TRUE(Map::ReadFlowerJSON(json::parse(flowerJson.dump()), flowerBack, &why)) << why;
-    EXPECT_EQ(hexBack, hex);
-    EXPECT_EQ(flowerBack, flower);
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SaveUnreadableFileTest,
+    ::testing::Values(OddFile{"Folder", [](const std::filesystem::path& f) { std::filesystem::create_directories(f); }},
+                      OddFile{"Fifo", [](const std::filesystem::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); }},
+                      OddFile{"LinkToDevZero",
+                              [](const std::filesystem::path& f) { std::filesystem::create_symlink("/dev/zero", f); }}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// Keys the game does not know are neither kept nor written back; the two lists are restored.
+using SaveUnknownKeyTest = SaveFixture;
+
+TEST_F(SaveUnknownKeyTest, IsDroppedAndTheMapIsRestored) {
+    json file = {{"hexes", json::array({kHive})}, {"flowers", json::array({kNode})}, {"extra", json::array({1, 2, 3})}};
+    WriteSaveText(file.dump());
+    Start();
+    Seconds(2.);
+    Quit();
+    const json save = ReadSave();
+    EXPECT_EQ(save.size(), 2u) << save.dump();
+    EXPECT_FALSE(save.contains("extra"));
+    EXPECT_EQ(save["flowers"].size(), 1u);
+    EXPECT_TRUE(KeptAside().empty());
 }
 
 }  // namespace

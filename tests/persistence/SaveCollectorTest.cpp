@@ -238,11 +238,25 @@ TEST_F(SaveCollectorTest, NodeOfABoughtTileJoinsTheListKeepingEarlierConnections
 
 TEST_F(SaveCollectorTest, RecordHandedOverTwiceIsIgnoredWithoutAWrite) {
     StartSettled();
-    const Map::FlowerJSON same = hive->GetFlowerJson();
+    // The node's own record object, the one it handed over a second after it appeared.
+    const Map::FlowerJSON& same = hive->GetFlowerJson();
     flowerSave->AddFlowerJSON(&hive->GetGameObject(), same);
     EXPECT_EQ(WatchFlowers(120).size(), 0u);
     EXPECT_EQ(writes->Take(), 0);
     EXPECT_FALSE(mapJson->IsSaving());
+}
+
+// Another record that merely holds the same values is a record of its own: it is entered for
+// its node and written.
+TEST_F(SaveCollectorTest, EqualRecordOfAnotherObjectIsNotTakenForTheSameRecord) {
+    StartSettled();
+    engine::GameObject* other = Engine().GetScene().CreateObject("other node");
+    const Map::FlowerJSON copy = hive->GetFlowerJson();
+    flowerSave->AddFlowerJSON(other, copy);
+    const auto changes = WatchFlowers(120);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].second.size(), 3u);
+    EXPECT_TRUE(flowerSave->HasRecord(other));
 }
 
 TEST_F(SaveCollectorTest, SaveFlowersWritesOnlyTheNodesOfARestore) {
@@ -318,6 +332,34 @@ TEST_F(SaveCollectorTest, QuitSoonAfterARestoreKeepsEveryNode) {
             EXPECT_EQ(r["Level"], 2);
         }
     }
+}
+
+// The node of a tile bought just before the quit has not yet handed over its record; the quit
+// hands it over, so the file names it and the next start needs no repair. The same for every
+// node of a new game quit in its first second.
+TEST_F(SaveCollectorTest, QuitJustAfterAPurchaseOrANewGameKeepsEveryNodesRecord) {
+    Start();
+    Frames(10);
+    Quit();
+    EXPECT_EQ(ReadSave()["flowers"].size(), 2u);
+
+    Start();
+    Seconds(3.);
+    Flowers::Flower* h = NodeNear(Authored(0, 0) + kNodeOnTile);
+    Flowers::Flower* f = NodeNear(Authored(1, 0) + kNodeOnTile);
+    ASSERT_TRUE(h && f);
+    ConnectAsValidator(h, f);
+    Seconds(2.);
+    coins.IncreaseCoins(1000.f);
+    ASSERT_TRUE(Tile(0, 1).IsWait());
+    Tile(0, 1).Buy();
+    Frames(3);
+    Quit();
+    const json list = ReadSave()["flowers"];
+    ASSERT_EQ(list.size(), 3u);
+    ExpectNear(ToVector(list[2]["Position"]), Authored(0, 1) + kNodeOnTile);
+    EXPECT_EQ(list[2]["Level"], 1);
+    EXPECT_EQ(list[0]["AllConnects"].size(), 1u);
 }
 
 // Quitting before the restore has re-linked the connections keeps them in the file.

@@ -127,6 +127,8 @@ inline content::LevelFile TestLevel() {
 
 class SaveFixture : public ::testing::Test {
 protected:
+    static constexpr int kMaxLvl = 6;
+
     SaveFixture() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(info->test_suite_name()) + "-" + info->name();
@@ -174,8 +176,8 @@ protected:
             assets.SaveData = &saveData;
             assets.MapBounds = &bounds;
             content::FlowerTuning tuning;
-            tuning.Flower.MaxLvl = 6;
-            tuning.Hive.MaxLvl = 6;
+            tuning.Flower.MaxLvl = kMaxLvl;
+            tuning.Hive.MaxLvl = kMaxLvl;
             _flowerTemplates = std::make_unique<content::FlowerTemplates>(assets, tuning);
             content::HexTileSetup setup;
             setup.PoolObject = &factory;
@@ -211,6 +213,8 @@ protected:
             mapJson->_hexSave = hexSave;
             mapJson->_flowerSave = flowerSave;
             if (writeDelayMilliseconds >= 0) mapJson->_writeDelayMilliseconds = writeDelayMilliseconds;
+            mapJson->_maxFlowerLvl = kMaxLvl;
+            mapJson->_maxHiveLvl = kMaxLvl;
             return root;
         });
         levelRoot = _engine->GetScene().Instantiate(*_levelTemplate);

@@ -1,7 +1,7 @@
-// The flower write on the real worker thread, beside tile writes on the main thread. Run under
-// ThreadSanitizer by CI (the tsan pass picks tests named *Thread*).
+// The save file's writes on the real writer thread: flower lists and tile lists handed over from
+// the main thread. Run under ThreadSanitizer by CI (the tsan pass picks tests named *Thread*).
 
-#include "engine/Scheduler.h"
+#include "engine/SaveStore.h"
 #include "persistence/SaveFixture.h"
 
 namespace savetest {
@@ -30,22 +30,22 @@ protected:
     }
 };
 
-// Every round asks for a flower list and keeps writing tile lists on the main thread while the
-// worker writes it; after each round the file holds the latest list of each key.
+// Every round asks for a flower list and keeps handing over tile lists while the writer writes;
+// after each round the file holds the latest list of each key.
 TEST_F(SaveThreadTest, WorkerFlowerWritesBesideMainThreadTileWritesKeepTheLatestOfEach) {
     writeDelayMilliseconds = 1;
     Start();
     Seconds(3.);
-    Engine().Jobs().WaitAll();
+    Engine().Save().Flush();
     int stamp = 0;
     for (int round = 1; round <= 60; ++round) {
         mapJson->Save(Flowers(round));
-        // 0.25 s of frames hands the list to the worker; the tile writes go on around it.
+        // 0.25 s of frames hands the list to the writer; the tile writes go on around it.
         for (int frame = 0; frame < 20; ++frame) {
             mapJson->Save(Hexes(++stamp));
             Frames(1);
         }
-        Engine().Jobs().WaitAll();
+        ASSERT_TRUE(Engine().Save().Flush());
         const json save = ReadSave();
         ASSERT_EQ(save["flowers"].size(), 3u) << "round " << round;
         EXPECT_EQ(save["flowers"][2]["Level"], round) << "round " << round;
@@ -54,19 +54,22 @@ TEST_F(SaveThreadTest, WorkerFlowerWritesBesideMainThreadTileWritesKeepTheLatest
     }
 }
 
-// With the game's own 1000 ms sleep: the list is not in the file while the worker sleeps, and a
-// quit waits for it.
-TEST_F(SaveThreadTest, QuitWaitsForAWriteUnderWay) {
+// With the game's own one-second wait: the list is not in the file during its wait, and a quit
+// writes it at once, together with the tile list.
+TEST_F(SaveThreadTest, QuitWritesAListStillInItsWait) {
     Start();
     Seconds(3.);
-    Engine().Jobs().WaitAll();
+    ASSERT_TRUE(Engine().Save().Flush());
     SaveWrites writes(Dir());
     mapJson->Save(Flowers(9));
-    Seconds(0.3);
-    ASSERT_GT(Engine().Jobs().GetPendingCount(), 0);
+    Seconds(0.5);
+    ASSERT_TRUE(Engine().Save().Flush());
     EXPECT_NE(ReadSave()["flowers"].size(), 3u);
+    EXPECT_EQ(writes.Take(), 0);
     Quit();
-    EXPECT_EQ(writes.Take(), 2);  // the tile list written at quit, and the flower list
+    const int written = writes.Take();
+    EXPECT_GE(written, 1);  // the tile list and the flower list, in one write or two
+    EXPECT_LE(written, 2);
     EXPECT_EQ(ReadSave()["flowers"][0]["Level"], 9);
 }
 

@@ -221,6 +221,29 @@ TEST_F(RenderBackendTest, ScreenSpaceTextAndShapesAreDrawnInTheirRectangles) {
     EXPECT_EQ(Backend().GetDrawCalls(), 1);
 }
 
+// A panel placed at a node's world-to-screen point carries the node's depth in z; a screen-space
+// element is drawn at its x and y whatever that depth.
+TEST_F(RenderBackendTest, ScreenSpaceElementAtAProjectedPointIsDrawnWhateverItsDepth) {
+    AddCamera();
+    GameObject* canvasObject = scene->CreateObject("Canvas");
+    canvasObject->AddComponent<Canvas>();
+    const float depths[] = {0.f, 0.5f, 17.f, 250.f};
+    for (size_t i = 0; i < std::size(depths); ++i) {
+        GameObject* root = scene->CreateObject("Root", &canvasObject->GetTransform());
+        root->AddComponent<UiRect>()->SetLayout(Vector2(0.f), Vector2(0.f), Vector2(0.5f), Vector2(1.f), Vector2(0.f));
+        root->GetTransform().SetPosition(Vector3(60.f + 80.f * static_cast<float>(i), 300.f, depths[i]));
+        GameObject* card = scene->CreateObject("Card", &root->GetTransform());
+        card->AddComponent<UiRect>()->SetLayout(Vector2(0.5f), Vector2(0.5f), Vector2(0.5f), Vector2(60.f, 60.f),
+                                                Vector2(0.f, 50.f));
+        card->AddComponent<ProceduralImage>()->SetColor(Color{1.f, 0.f, 1.f, 1.f});
+    }
+    DrawFrame();
+    for (size_t i = 0; i < std::size(depths); ++i) {
+        const Rgb c = PixelAt(60.f + 80.f * static_cast<float>(i), 350.f);
+        EXPECT_TRUE(c.r > 240 && c.g < 15 && c.b > 240) << "depth " << depths[i] << ": " << c;
+    }
+}
+
 TEST_F(RenderBackendTest, WorldSpaceLabelFloatsOverItsTile) {
     AddCamera();
     GameObject* canvasObject = scene->CreateObject("Price");

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "engine/sdl/UiAtlas_internal.h"
 
 using namespace engine;
@@ -181,3 +185,52 @@ TEST(UiAtlasFontsTest, MissingFontsLeaveIconsWorkingAndSayWhy) {
 }
 
 }  // namespace
+
+// The glyphs' distance fields are kept in a cache file: a second build reads them and makes the
+// same atlas without rendering; another bake size, or a damaged file, renders them again.
+TEST(UiAtlasCacheTest, ASecondBuildReadsTheCacheAndAChangedSizeRendersAgain) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("hexhive-atlas-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string cache = (dir / "uiatlas.cache").string();
+
+    UiAtlas first;
+    std::string error;
+    ASSERT_TRUE(first.Build(FontFolder, &error, cache)) << error;
+    EXPECT_TRUE(first.RenderedGlyphs());
+    ASSERT_TRUE(std::filesystem::exists(cache));
+
+    UiAtlas second;
+    ASSERT_TRUE(second.Build(FontFolder, &error, cache)) << error;
+    EXPECT_FALSE(second.RenderedGlyphs()) << "a second start renders the glyphs again";
+    EXPECT_EQ(second.GetPixels(), first.GetPixels());
+    std::vector<GlyphQuad> a, b;
+    first.LayoutText("Hexhive 1.5K", 30.f, true, TextAlignment::Center, Vector2(400.f, 60.f), a);
+    second.LayoutText("Hexhive 1.5K", 30.f, true, TextAlignment::Center, Vector2(400.f, 60.f), b);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].Min, b[i].Min);
+        EXPECT_EQ(a[i].UvMax, b[i].UvMax);
+    }
+
+    UiAtlas resized;
+    resized.SetBakeSize(40.f);
+    ASSERT_TRUE(resized.Build(FontFolder, &error, cache)) << error;
+    EXPECT_TRUE(resized.RenderedGlyphs()) << "a changed size must not use the old glyphs";
+    UiAtlas again;
+    again.SetBakeSize(40.f);
+    ASSERT_TRUE(again.Build(FontFolder, &error, cache)) << error;
+    EXPECT_FALSE(again.RenderedGlyphs());
+    EXPECT_EQ(again.GetPixels(), resized.GetPixels());
+
+    // A cache cut short is rendered over, never read past its end.
+    std::filesystem::resize_file(cache, std::filesystem::file_size(cache) / 2);
+    UiAtlas damaged;
+    damaged.SetBakeSize(40.f);
+    ASSERT_TRUE(damaged.Build(FontFolder, &error, cache)) << error;
+    EXPECT_TRUE(damaged.RenderedGlyphs());
+    EXPECT_EQ(damaged.GetPixels(), resized.GetPixels());
+
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}

@@ -167,7 +167,7 @@ bool Backend::Open(const BackendOptions& options, std::string* error) {
     // The frame loop paces itself; waiting for the display on top of that would halve the rate.
     SDL_GL_SetSwapInterval(0);
     std::string glError, warning;
-    if (!b.Renderer.Init(options.FontFolder, options.Samples, &glError, &warning)) {
+    if (!b.Renderer.Init(options.FontFolder, options.Samples, &glError, &warning, options.AtlasCache)) {
         if (error) *error = "cannot set up OpenGL: " + glError;
         Close();
         return false;

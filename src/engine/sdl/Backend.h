@@ -35,6 +35,9 @@ struct BackendOptions {
     int Samples = 4;
     std::string Title = "Hexhive";
     std::string FontFolder = "/usr/share/fonts/truetype/dejavu";
+    // The interface atlas's glyphs are kept here between starts (the data folder's
+    // "uiatlas.cache"); empty renders them at every start.
+    std::string AtlasCache;
 };
 
 class Backend {

@@ -317,6 +317,10 @@ struct GlRenderer::Impl {
     GLuint SpriteVao = 0, SpriteCorners = 0, SpriteBuffer = 0;
     GLuint UiVao = 0, UiBuffer = 0;
     GLuint AtlasTexture = 0, WhiteTexture = 0;
+    // The atlas's smaller levels are made after the first frame: on a software GL they take
+    // longer than everything else the first frame waits for.
+    bool AtlasMipsPending = false;
+    long Frames = 0;
     std::unordered_map<std::string, GLuint> LineTextures, SpriteTextures;
 
     struct GpuMesh {
@@ -337,7 +341,8 @@ struct GlRenderer::Impl {
     std::vector<GlyphQuad> Glyphs;
     FrameStats Stats;
 
-    bool Init(const std::string& fontFolder, int samples, std::string* error, std::string* warning);
+    bool Init(const std::string& fontFolder, int samples, std::string* error, std::string* warning,
+              const std::string& atlasCache);
     void Shutdown();
     void EnsureTarget(int w, int h);
     GpuMesh* Upload(const std::shared_ptr<const Mesh>& mesh);
@@ -351,7 +356,8 @@ struct GlRenderer::Impl {
     void DrawUi(const Matrix4& viewProjection);
 };
 
-bool GlRenderer::Impl::Init(const std::string& fontFolder, int samples, std::string* error, std::string* warning) {
+bool GlRenderer::Impl::Init(const std::string& fontFolder, int samples, std::string* error, std::string* warning,
+                            const std::string& atlasCache) {
     MeshProgram = Link(MeshVertex, MeshFragment, error);
     LineProgram = MeshProgram ? Link(LineVertexSrc, TexturedFragment, error) : 0;
     SpriteProgram = LineProgram ? Link(SpriteVertex, TexturedFragment, error) : 0;
@@ -421,8 +427,9 @@ bool GlRenderer::Impl::Init(const std::string& fontFolder, int samples, std::str
     glBindVertexArray(0);
 
     std::string fontError;
-    if (!Atlas.Build(fontFolder, &fontError) && warning) *warning = fontError;
-    AtlasTexture = MakeTexture(UiAtlas::Width, UiAtlas::Height, Atlas.GetPixels(), false, true);
+    if (!Atlas.Build(fontFolder, &fontError, atlasCache) && warning) *warning = fontError;
+    AtlasTexture = MakeTexture(UiAtlas::Width, UiAtlas::Height, Atlas.GetPixels(), false, false);
+    AtlasMipsPending = true;
     WhiteTexture = MakeTexture(1, 1, std::vector<std::uint8_t>(4, 255), true, false);
 
     GLint maxSamples = 1;
@@ -706,8 +713,9 @@ void GlRenderer::Impl::DrawUi(const Matrix4& viewProjection) {
 GlRenderer::GlRenderer() : _impl(std::make_unique<Impl>()) {}
 GlRenderer::~GlRenderer() = default;
 
-bool GlRenderer::Init(const std::string& fontFolder, int samples, std::string* error, std::string* warning) {
-    return _impl->Init(fontFolder, samples, error, warning);
+bool GlRenderer::Init(const std::string& fontFolder, int samples, std::string* error, std::string* warning,
+                      const std::string& atlasCache) {
+    return _impl->Init(fontFolder, samples, error, warning, atlasCache);
 }
 
 void GlRenderer::Shutdown() { _impl->Shutdown(); }
@@ -716,6 +724,13 @@ FrameStats GlRenderer::GetStats() const { return _impl->Stats; }
 int GlRenderer::GetSamples() const { return _impl->Samples; }
 
 void GlRenderer::Draw(const DrawList& list, int width, int height) {
+    if (_impl->AtlasMipsPending && _impl->Frames > 0) {
+        _impl->AtlasMipsPending = false;
+        glBindTexture(GL_TEXTURE_2D, _impl->AtlasTexture);
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    }
+    ++_impl->Frames;
     Impl& g = *_impl;
     if (!g.Ready || width <= 0 || height <= 0) return;
     g.Stats = FrameStats{};

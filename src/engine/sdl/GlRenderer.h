@@ -28,7 +28,9 @@ public:
     // Needs a current GL 3.3 core context. `samples` is the anti-aliasing sample count wished
     // for (clamped to what the driver offers). Fails only when GL itself fails; missing fonts
     // leave a warning in `warning` and text undrawn.
-    bool Init(const std::string& fontFolder, int samples, std::string* error, std::string* warning);
+    // `atlasCache`: where the interface atlas keeps its glyphs between starts (empty: none).
+    bool Init(const std::string& fontFolder, int samples, std::string* error, std::string* warning,
+              const std::string& atlasCache = {});
     // Frees the GL objects; the context must still be current.
     void Shutdown();
     bool IsReady() const;

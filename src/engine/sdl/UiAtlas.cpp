@@ -7,6 +7,8 @@
 
 #include <stb/stb_truetype.h>
 
+#include "engine/AtomicFile.h"
+
 #include "engine/sdl/UiAtlas_internal.h"
 
 namespace engine::sdl {
@@ -42,6 +44,14 @@ std::vector<std::uint32_t> BakedCodepoints() {
 const stbtt_fontinfo* InfoOf(const std::vector<unsigned char>& storage) {
     return reinterpret_cast<const stbtt_fontinfo*>(storage.data());
 }
+
+// FNV-1a over bytes, to tell whether a cache was made from the same fonts.
+std::uint64_t Fnv(const unsigned char* data, size_t n, std::uint64_t h = 14695981039346656037ull) {
+    for (size_t i = 0; i < n; ++i) h = (h ^ data[i]) * 1099511628211ull;
+    return h;
+}
+
+constexpr char CacheMagic[8] = {'H', 'X', 'A', 'T', 'L', 'A', 'S', '1'};
 
 }  // namespace
 
@@ -138,44 +148,96 @@ bool UiAtlas::LoadFont(Font& font, const std::string& path, std::string* error) 
         if (error) *error = "not a font file: " + path;
         return false;
     }
-    font.Scale = stbtt_ScaleForMappingEmToPixels(info, BakeSize);
+    font.Scale = stbtt_ScaleForMappingEmToPixels(info, _bakeSize);
     int ascent = 0, descent = 0, gap = 0;
     stbtt_GetFontVMetrics(info, &ascent, &descent, &gap);
     font.Ascent = static_cast<float>(ascent) * font.Scale;
     font.Descent = static_cast<float>(descent) * font.Scale;
     font.LineGap = static_cast<float>(gap) * font.Scale;
+    return true;
+}
+
+// The glyphs of both fonts in bake order, each as its metrics and distance field: read from a
+// cache file, or gathered while rendering to be written to one.
+struct UiAtlas::GlyphCache {
+    struct Entry {
+        std::uint32_t Codepoint = 0;
+        std::int32_t Index = 0, W = 0, H = 0, XOff = 0, YOff = 0;
+        float Advance = 0;
+    };
+    bool Reading = false;
+    std::string Bytes;  // the file: header, then per glyph an Entry and W x H bytes
+    size_t At = 0;
+
+    template <class T>
+    void Put(const T& v) {
+        Bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
+    }
+    template <class T>
+    bool Take(T& v) {
+        if (At + sizeof v > Bytes.size()) return false;
+        std::memcpy(&v, Bytes.data() + At, sizeof v);
+        At += sizeof v;
+        return true;
+    }
+};
+
+bool UiAtlas::BakeGlyphs(Font& font, GlyphCache& cache, std::string* error) {
+    const stbtt_fontinfo* info = InfoOf(font.Info);
     const float distScale = 128.f / static_cast<float>(SdfPadding);
     for (std::uint32_t cp : BakedCodepoints()) {
-        const int index = stbtt_FindGlyphIndex(info, static_cast<int>(cp));
-        if (index == 0 && cp != 0xFFFD) continue;
+        GlyphCache::Entry e;
+        const unsigned char* field = nullptr;
+        unsigned char* rendered = nullptr;
+        if (cache.Reading) {
+            if (!cache.Take(e) || e.Codepoint != cp || e.W < 0 || e.H < 0 ||
+                cache.At + static_cast<size_t>(e.W) * static_cast<size_t>(e.H) > cache.Bytes.size()) {
+                if (error) *error = "the interface atlas cache is damaged";
+                return false;
+            }
+            if (e.Index == 0 && cp != 0xFFFD) continue;
+            field = reinterpret_cast<const unsigned char*>(cache.Bytes.data() + cache.At);
+            cache.At += static_cast<size_t>(e.W) * static_cast<size_t>(e.H);
+        } else {
+            e.Codepoint = cp;
+            e.Index = stbtt_FindGlyphIndex(info, static_cast<int>(cp));
+            if (e.Index != 0 || cp == 0xFFFD) {
+                int advance = 0, bearing = 0;
+                stbtt_GetGlyphHMetrics(info, e.Index, &advance, &bearing);
+                e.Advance = static_cast<float>(advance) * font.Scale;
+                rendered = stbtt_GetGlyphSDF(info, font.Scale, e.Index, SdfPadding, 128, distScale, &e.W, &e.H,
+                                             &e.XOff, &e.YOff);
+                if (!rendered) e.W = e.H = 0;
+                field = rendered;
+            }
+            cache.Put(e);
+            if (field) cache.Bytes.append(reinterpret_cast<const char*>(field), static_cast<size_t>(e.W) * static_cast<size_t>(e.H));
+            if (e.Index == 0 && cp != 0xFFFD) continue;
+        }
         Glyph g;
-        g.Index = index;
-        int advance = 0, bearing = 0;
-        stbtt_GetGlyphHMetrics(info, index, &advance, &bearing);
-        g.Advance = static_cast<float>(advance) * font.Scale;
-        int w = 0, h = 0, xoff = 0, yoff = 0;
-        unsigned char* sdf = stbtt_GetGlyphSDF(info, font.Scale, index, SdfPadding, 128, distScale, &w, &h, &xoff, &yoff);
-        if (sdf) {
+        g.Index = e.Index;
+        g.Advance = e.Advance;
+        if (field && e.W > 0 && e.H > 0) {
             int x = 0, y = 0;
-            if (!Reserve(w, h, x, y)) {
-                stbtt_FreeSDF(sdf, nullptr);
+            if (!Reserve(e.W, e.H, x, y)) {
+                if (rendered) stbtt_FreeSDF(rendered, nullptr);
                 if (error) *error = "the interface atlas is full";
                 return false;
             }
-            for (int row = 0; row < h; ++row)
-                for (int col = 0; col < w; ++col) {
+            for (int row = 0; row < e.H; ++row)
+                for (int col = 0; col < e.W; ++col) {
                     std::uint8_t* p = &_pixels[(static_cast<size_t>(y + row) * Width + static_cast<size_t>(x + col)) * 4];
                     p[0] = p[1] = p[2] = 255;
-                    p[3] = sdf[row * w + col];
+                    p[3] = field[row * e.W + col];
                 }
-            stbtt_FreeSDF(sdf, nullptr);
-            g.W = w;
-            g.H = h;
-            g.XOff = static_cast<float>(xoff);
-            g.YOff = static_cast<float>(yoff);
+            g.W = e.W;
+            g.H = e.H;
+            g.XOff = static_cast<float>(e.XOff);
+            g.YOff = static_cast<float>(e.YOff);
             g.Region.UvMin = Vector2(static_cast<float>(x) / Width, static_cast<float>(y) / Height);
-            g.Region.UvMax = Vector2(static_cast<float>(x + w) / Width, static_cast<float>(y + h) / Height);
+            g.Region.UvMax = Vector2(static_cast<float>(x + e.W) / Width, static_cast<float>(y + e.H) / Height);
         }
+        if (rendered) stbtt_FreeSDF(rendered, nullptr);
         font.Glyphs.emplace(cp, g);
     }
     font.Loaded = true;
@@ -196,7 +258,8 @@ void UiAtlas::DrawIcons() {
     }
 }
 
-bool UiAtlas::Build(const std::string& fontFolder, std::string* error) {
+// The white block and the icons, on an empty atlas.
+void UiAtlas::DrawFixed() {
     _pixels.assign(static_cast<size_t>(Width) * Height * 4, 0);
     _shelfX = _shelfY = _shelfH = 0;
     _icons.clear();
@@ -208,6 +271,13 @@ bool UiAtlas::Build(const std::string& fontFolder, std::string* error) {
             std::memset(&_pixels[(static_cast<size_t>(wy + r) * Width + static_cast<size_t>(wx + c)) * 4], 255, 4);
     _white.UvMin = _white.UvMax = Vector2((static_cast<float>(wx) + 2.f) / Width, (static_cast<float>(wy) + 2.f) / Height);
     DrawIcons();
+}
+
+bool UiAtlas::Build(const std::string& fontFolder, std::string* error, const std::string& cacheFile) {
+    _regular = Font{};
+    _bold = Font{};
+    _rendered = false;
+    DrawFixed();
     std::string first;
     const bool regular = LoadFont(_regular, fontFolder + "/DejaVuSans.ttf", &first);
     std::string second;
@@ -216,6 +286,40 @@ bool UiAtlas::Build(const std::string& fontFolder, std::string* error) {
         if (error) *error = !regular ? first : second;
         return false;
     }
+
+    // The cache's header names what its glyphs were made from.
+    GlyphCache header;
+    header.Bytes.append(CacheMagic, sizeof CacheMagic);
+    header.Put(Fnv(_regular.Data.data(), _regular.Data.size()));
+    header.Put(Fnv(_bold.Data.data(), _bold.Data.size()));
+    header.Put(_bakeSize);
+    header.Put(static_cast<std::int32_t>(SdfPadding));
+    header.Put(static_cast<std::int32_t>(Width));
+    header.Put(static_cast<std::int32_t>(Height));
+    header.Put(static_cast<std::uint32_t>(BakedCodepoints().size()));
+
+    if (!cacheFile.empty()) {
+        GlyphCache cache;
+        cache.Reading = true;
+        std::ifstream in(cacheFile, std::ios::binary);
+        if (in) cache.Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (cache.Bytes.size() >= header.Bytes.size() && cache.Bytes.compare(0, header.Bytes.size(), header.Bytes) == 0) {
+            cache.At = header.Bytes.size();
+            if (BakeGlyphs(_regular, cache, nullptr) && BakeGlyphs(_bold, cache, nullptr) &&
+                cache.At == cache.Bytes.size())
+                return true;
+        }
+        // Not these fonts' or settings' glyphs, or damaged: rendered afresh on a clean atlas.
+        _regular.Glyphs.clear();
+        _bold.Glyphs.clear();
+        _regular.Loaded = _bold.Loaded = false;
+        DrawFixed();
+    }
+    _rendered = true;
+    GlyphCache out = std::move(header);
+    if (!BakeGlyphs(_regular, out, error) || !BakeGlyphs(_bold, out, error)) return false;
+    // A cache that cannot be written only means the next start renders again.
+    if (!cacheFile.empty()) WriteFileAtomic(cacheFile, out.Bytes, nullptr);
     return true;
 }
 
@@ -254,7 +358,7 @@ float UiAtlas::Kern(const Font& font, const Glyph* a, const Glyph* b) const {
 float UiAtlas::MeasureLine(std::string_view text, float fontSize, bool bold) const {
     const Font& font = bold ? _bold : _regular;
     if (!font.Loaded) return 0.f;
-    const float k = fontSize / BakeSize;
+    const float k = fontSize / _bakeSize;
     float width = 0.f;
     const Glyph* prev = nullptr;
     for (size_t i = 0; i < text.size();) {
@@ -270,7 +374,7 @@ int UiAtlas::LayoutText(std::string_view text, float fontSize, bool bold, TextAl
                         std::vector<GlyphQuad>& out) const {
     const Font& font = bold ? _bold : _regular;
     if (!font.Loaded || text.empty() || fontSize <= 0.f) return 0;
-    const float k = fontSize / BakeSize;
+    const float k = fontSize / _bakeSize;
 
     // Break into lines: at '\n', and at the last space before a line gets wider than the box.
     std::vector<std::string_view> lines;

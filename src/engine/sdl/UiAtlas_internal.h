@@ -39,7 +39,17 @@ public:
 
     // Fonts are read from `fontFolder` (DejaVuSans.ttf, DejaVuSans-Bold.ttf). Without them text is
     // not drawn and `error` says why; icons and shapes still work.
-    bool Build(const std::string& fontFolder, std::string* error);
+    //
+    // Rendering the glyphs' distance fields takes most of a start-up, so with `cacheFile` set the
+    // glyphs come from that file when it was made from the very same font files and bake
+    // settings; otherwise they are rendered and the file is written anew. A cache that cannot be
+    // read or written only costs the rendering.
+    bool Build(const std::string& fontFolder, std::string* error, const std::string& cacheFile = {});
+    // Whether the last Build rendered its glyphs (false: they came from the cache).
+    bool RenderedGlyphs() const { return _rendered; }
+    // The em size glyphs are baked at, in atlas pixels; set before Build.
+    void SetBakeSize(float size) { _bakeSize = size; }
+    float GetBakeSize() const { return _bakeSize; }
 
     const std::vector<std::uint8_t>& GetPixels() const { return _pixels; }  // RGBA, row 0 first
     bool HasFont(bool bold) const { return bold ? _bold.Loaded : _regular.Loaded; }
@@ -75,9 +85,12 @@ private:
         float Ascent = 0, Descent = 0, LineGap = 0;  // atlas pixels
         std::unordered_map<std::uint32_t, Glyph> Glyphs;
     };
+    struct GlyphCache;
     bool LoadFont(Font& font, const std::string& path, std::string* error);
+    bool BakeGlyphs(Font& font, GlyphCache& cache, std::string* error);
     bool Reserve(int w, int h, int& x, int& y);
     void DrawIcons();
+    void DrawFixed();
     const Glyph* Find(const Font& font, std::uint32_t codepoint) const;
     float Kern(const Font& font, const Glyph* a, const Glyph* b) const;
 
@@ -86,6 +99,8 @@ private:
     AtlasRegion _white;
     std::unordered_map<int, AtlasRegion> _icons;
     int _shelfX = 0, _shelfY = 0, _shelfH = 0;
+    float _bakeSize = BakeSize;
+    bool _rendered = false;
 };
 
 // Draws one icon in code into a square RGBA cell (row 0 at the top). Exposed for the atlas.
