@@ -25,9 +25,12 @@ public:
     void SetColor(TypeLineView typeLineView);
 
     engine::Color GetDefaultColor() const { return _defaultColor; }
+    // The state last set, for a look that adds a cue besides the colour.
+    TypeLineView GetState() const { return _state; }
 
 private:
     engine::Color _defaultColor;
+    TypeLineView _state = TypeLineView::Default;
 };
 
 }  // namespace Flowers

@@ -273,6 +273,11 @@ std::vector<std::uint8_t> LinePattern(const std::string& name, int w, int h) {
                 const float du = (u - 0.5f) * static_cast<float>(w) / static_cast<float>(h);
                 const float r = std::sqrt(du * du + v * v);
                 a = 1.f - Smooth(0.3f, 0.38f, r);
+            } else if (name == "Cross") {
+                // One x per repeat, its arms a fifth of the line's width thick.
+                const float du = (u - 0.5f) * static_cast<float>(w) / static_cast<float>(h);
+                const float d = std::min(std::abs(du - v), std::abs(du + v)) * 0.7071f;
+                a = (1.f - Smooth(0.07f, 0.11f, d)) * (1.f - Smooth(0.36f, 0.42f, std::max(std::abs(du), std::abs(v))));
             }
             px[static_cast<size_t>((y * w + x) * 4 + 3)] = static_cast<std::uint8_t>(std::lround(a * 255.f));
         }
@@ -290,6 +295,9 @@ std::vector<std::uint8_t> SpritePattern(const std::string& name, int size) {
             float a;
             if (name == "Ring") {
                 a = 1.f - Smooth(0.08f, 0.16f, std::abs(r - 0.78f));
+            } else if (name == "Cross") {
+                const float d = std::min(std::abs(u - v), std::abs(u + v)) * 0.7071f;
+                a = (1.f - Smooth(0.08f, 0.15f, d)) * (1.f - Smooth(0.62f, 0.72f, r));
             } else if (name == "Spark") {
                 const float arms = std::exp(-std::abs(u) * 9.f) + std::exp(-std::abs(v) * 9.f);
                 a = std::clamp(arms * (1.f - r), 0.f, 1.f);
@@ -556,7 +564,7 @@ GlRenderer::Impl::GpuMesh* GlRenderer::Impl::Upload(const std::shared_ptr<const 
 }
 
 GLuint GlRenderer::Impl::LineTextureFor(const std::string& name) {
-    if (name != "Dash" && name != "Arrow" && name != "Dots") return WhiteTexture;
+    if (name != "Dash" && name != "Arrow" && name != "Dots" && name != "Cross") return WhiteTexture;
     auto it = LineTextures.find(name);
     if (it != LineTextures.end()) return it->second;
     const GLuint t = MakeTexture(64, 16, LinePattern(name, 64, 16), true, true);
@@ -565,7 +573,7 @@ GLuint GlRenderer::Impl::LineTextureFor(const std::string& name) {
 }
 
 GLuint GlRenderer::Impl::SpriteTextureFor(const std::string& name) {
-    const std::string key = name == "Ring" || name == "Spark" ? name : "Dot";
+    const std::string key = name == "Ring" || name == "Spark" || name == "Cross" ? name : "Dot";
     auto it = SpriteTextures.find(key);
     if (it != SpriteTextures.end()) return it->second;
     const GLuint t = MakeTexture(64, 64, SpritePattern(key, 64), false, true);
