@@ -267,7 +267,8 @@ std::vector<std::uint8_t> LinePattern(const std::string& name, int w, int h) {
             if (name == "Dash") {
                 a = Smooth(0.05f, 0.12f, u) * (1.f - Smooth(0.58f, 0.65f, u));
             } else if (name == "Arrow") {
-                const float start = 0.2f + std::abs(v) * 0.7f;
+                // Chevrons pointing along the line, toward its end: the tip leads at mid-width.
+                const float start = 0.55f - std::abs(v) * 0.7f;
                 a = Smooth(start - 0.04f, start + 0.02f, u) * (1.f - Smooth(start + 0.3f, start + 0.36f, u));
             } else if (name == "Dots") {
                 const float du = (u - 0.5f) * static_cast<float>(w) / static_cast<float>(h);
