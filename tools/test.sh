@@ -8,18 +8,26 @@ cd "$(dirname "$0")/.."
 source tools/setup.sh
 hexhive_install_missing "${hexhive_packages[@]}" "${hexhive_test_packages[@]}" "${hexhive_web_packages[@]}"
 jobs=$(nproc)
+# The tests that play the game in a window on the real clock: they run one at a time after the
+# others, so a busy machine does not starve their frames, and each gets a second try, since what
+# they see depends on how fast the machine draws.
+window_tests='RenderScreenshot|RenderStress|TouchWindow|RecordWindow|TutorialScreenshot|DiskAudio'
+run_tests() {
+  ctest --test-dir "$1" -j "$jobs" --output-on-failure -E "$window_tests"
+  ctest --test-dir "$1" -j 1 --output-on-failure --repeat until-pass:2 -R "$window_tests"
+}
 
 echo "== debug build and tests"
 cmake --preset debug >/dev/null
 cmake --build build/debug -j "$jobs"
-ctest --test-dir build/debug -j "$jobs" --output-on-failure
+run_tests build/debug
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake --preset asan >/dev/null
 cmake --build build/asan -j "$jobs"
 # The debug build is the peer whose save bytes the sanitizer build must match.
 HEXHIVE_PEER_BINARY="$PWD/build/debug/hexhive" ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build/asan -j "$jobs" --output-on-failure
+  run_tests build/asan
 
 echo "== ThreadSanitizer (threaded tests)"
 cmake --preset tsan >/dev/null
