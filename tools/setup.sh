@@ -9,6 +9,9 @@ hexhive_packages=(
   fonts-dejavu-core libegl1 libgl1-mesa-dri libegl-mesa0
 )
 hexhive_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libbullet-dev python3 python3-matplotlib clang libclang-rt-14-dev)
+# The browser build and its test (tools/web.sh): emscripten with its node, the header-only
+# libraries and fonts it packs, and a headless Chromium for the phone test.
+hexhive_web_packages=(emscripten nodejs python3 libglm-dev libstb-dev nlohmann-json3-dev fonts-dejavu-core chromium)
 
 hexhive_install_missing() {
   local missing=() p
@@ -28,6 +31,15 @@ hexhive_install_missing() {
   DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}" || exit 1
 }
 
+# Debian's emscripten runs offline when it is told which python to use and where Debian keeps
+# its node modules. Debian's nodejs 18 comes without npm (a preinstalled Node carries its own).
+hexhive_web_setup() {
+  hexhive_install_missing "${hexhive_web_packages[@]}"
+  command -v npm >/dev/null 2>&1 || hexhive_install_missing npm
+  export EMSDK_PYTHON=/usr/bin/python3
+  export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+}
+
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
-  hexhive_install_missing "${hexhive_packages[@]}" "${hexhive_test_packages[@]}"
+  hexhive_install_missing "${hexhive_packages[@]}" "${hexhive_test_packages[@]}" "${hexhive_web_packages[@]}"
 fi

@@ -11,6 +11,7 @@
 #include "engine/Meshes.h"
 #include "engine/Ui.h"
 #include "flowers/AimFX.h"
+#include "content/StateCues.h"
 #include "flowers/Bee.h"
 #include "flowers/BeeAnimation.h"
 #include "flowers/Flower.h"
@@ -36,7 +37,11 @@ constexpr float kNodeRadius = 0.6f;
 constexpr float kNodeCenterY = 0.45f;
 constexpr float kNodeHeight = 2.2f;  // its straight part runs from just below the root to 0.95 above
 constexpr float kRoadY = 0.3f;
-constexpr Vector3 kSpawnPosOffset{0.12f, 0.f, 0.3f};
+// Roads start on the node's centre line, so both halves of a connection lie on one line.
+constexpr Vector3 kSpawnPosOffset{0.f, 0.f, 0.f};
+// From a node's centre to where its roads are drawn: its model's reach at road height.
+constexpr float kHiveRoadClearance = 0.5f;
+constexpr float kFlowerRoadClearance = 0.22f;
 constexpr float kRoadWidth = 0.16f;
 constexpr float kRoadThickness = 0.03f;
 constexpr float kBeeAboveRoad = 0.2f;
@@ -233,6 +238,7 @@ GameObject* FlowerTemplates::BuildNode(Scene& scene, bool isHive) const {
     builder->_speedTime = _tuning.RoadSpeedTime;
     builder->_spawnRoad = &spawnRoad->GetTransform();
     builder->_spawnPos = &spawnPos->GetTransform();
+    builder->_roadClearance = isHive ? kHiveRoadClearance : kFlowerRoadClearance;
 
     spawner->_poolObject = a.PoolObject;
     spawner->_flower = flower;
@@ -250,11 +256,15 @@ GameObject* FlowerTemplates::BuildRoad(Scene& scene) const {
     GameObject* root = scene.CreateObject("Road");
     // Laid from nothing: the builder grows its z scale to the road's length.
     root->GetTransform().SetLocalScale(Vector3(1.f, 1.f, 0.f));
-    root->AddComponent<engine::MeshRenderer>(_meshes->Road, engine::Material(kRoadColor));
     auto* box = root->AddComponent<engine::BoxCollider>(Vector3(kRoadWidth, kRoadThickness, 1.f));
     box->SetCenter(Vector3(0, 0, 0.5f));
+    // The drawn half; the road fits it between the node's edge and the middle once it knows its length.
+    GameObject* view = Child(scene, "View", &root->GetTransform(), Vector3(0.f));
+    view->AddComponent<engine::MeshRenderer>(_meshes->Road, engine::Material(kRoadColor));
     GameObject* spawn = Child(scene, "SpawnPosBee", &root->GetTransform(), Vector3(0, kBeeAboveRoad, 0));
-    root->AddComponent<Roads::Road>()->_spawnPosBee = &spawn->GetTransform();
+    auto* road = root->AddComponent<Roads::Road>();
+    road->_spawnPosBee = &spawn->GetTransform();
+    road->_view = &view->GetTransform();
     return root;
 }
 
@@ -335,6 +345,9 @@ GameObject* FlowerTemplates::BuildAim(Scene& scene) const {
 
     aim->_particleSystem = dots;
     aim->_particleSystemSecond = rings;
+    auto* cue = root->AddComponent<AimStateCue>();
+    cue->_aim = aim;
+    cue->_ring = &rings->GetMaterial();
     aim->_error = _tuning.AimError;
     aim->_connect = _tuning.AimConnect;
     aim->_speedTime = _tuning.AimSpeedTime;

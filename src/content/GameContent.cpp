@@ -10,6 +10,7 @@
 #include "content/Palette.h"
 #include "content/PanelTemplates.h"
 #include "content/TutorialTemplates.h"
+#include "content/ScreenLayout.h"
 #include "content/Tuning.h"
 #include "content/UiBuild.h"
 #include "content/WavFile.h"
@@ -209,6 +210,7 @@ void GameContent::MakeTemplates() {
     tile.TimeSpeedFlowers = _tuning.HexTimeSpeedFlowers;
     tile.LayerHex = _tuning.HexLayer;
     tile.LabelEuler = _level.CameraRotation;
+    tile.KeepOut = &_labelKeepOut;
     _hexTile = MakeHexTileTemplate(tile);
     a.MapData.Hex = _hexTile.get();
     a.MapData.Flower = &_flowerTemplates->GetFlower();
@@ -366,8 +368,8 @@ engine::GameObject* GameContent::BuildInterface(engine::Scene& scene) {
     menuUI->_playUI = play;
     _parts.Menu = menu;
     UiPanel(scene, "Shade", &menu->GetTransform(), Fill(), Color{0.05f, 0.08f, 0.02f, 0.35f}, 0.f);
-    UiText(scene, "Title", &menu->GetTransform(), At({0.5f, 1.f}, {600.f, 120.f}, {0.f, -200.f}), "Hexhive", 96.f,
-           kHoney, true);
+    engine::Text* title = UiText(scene, "Title", &menu->GetTransform(), At({0.5f, 1.f}, {600.f, 120.f}, {0.f, -200.f}),
+                                 "Hexhive", 96.f, kHoney, true);
     engine::Button* start =
         UiButton(scene, "StartButton", &menu->GetTransform(), At({0.5f, 0.f}, {360.f, 130.f}, {0.f, 380.f}), kLeaf, 64.f);
     UiImage(scene, "PlayIcon", &start->GetTransform(), At({0.f, 0.5f}, {60.f, 60.f}, {70.f, 0.f}),
@@ -383,7 +385,7 @@ engine::GameObject* GameContent::BuildInterface(engine::Scene& scene) {
     engine::Transform* coinRoot = &coinPanel->GetTransform();
     UiImage(scene, "CoinIcon", coinRoot, At({0.f, 0.5f}, {60.f, 60.f}, {46.f, 0.f}), engine::ImageShape::Coin, kHoney);
     engine::Text* coinText =
-        UiText(scene, "CoinText", coinRoot, At({0.5f, 0.5f}, {190.f, 70.f}, {30.f, 0.f}), "0", 48.f, kWhite, true);
+        UiText(scene, "CoinText", coinRoot, At({0.5f, 0.5f}, {170.f, 70.f}, {50.f, 0.f}), "0", 48.f, kWhite, true);
     auto* coinView = coinPanel->GetGameObject().AddComponent<Coins::CoinView>();
     coinView->_coinData = &a.CoinData;
     coinView->_coin = coinText;
@@ -399,7 +401,7 @@ engine::GameObject* GameContent::BuildInterface(engine::Scene& scene) {
     engine::ProceduralImage* box = UiPanel(scene, "Box", &settings->GetTransform(),
                                            At({0.5f, 0.5f}, {520.f, 560.f}), Color{1.f, 0.96f, 0.86f, 1.f}, 40.f);
     engine::Transform* boxT = &box->GetTransform();
-    UiText(scene, "Title", boxT, At({0.5f, 1.f}, {400.f, 80.f}, {0.f, -60.f}), "Settings", 56.f, kInk, true);
+    UiText(scene, "Title", boxT, At({0.5f, 1.f}, {400.f, 80.f}, {0.f, -40.f}), "Settings", 56.f, kInk, true);
     auto toggle = [&](const char* name, float y, engine::ImageShape on, engine::ImageShape off,
                       engine::GameObject*& onObj, engine::GameObject*& offObj) {
         engine::Button* b = UiButton(scene, name, boxT, At({0.5f, 1.f}, {380.f, 110.f}, {0.f, y}), kHoney, 30.f);
@@ -407,17 +409,17 @@ engine::GameObject* GameContent::BuildInterface(engine::Scene& scene) {
         offObj = &UiImage(scene, "Off", &b->GetTransform(), At({0.5f, 0.5f}, {80.f, 80.f}), off, kInk)->GetGameObject();
         return b;
     };
-    engine::Button* sound = toggle("Sound", -170.f, engine::ImageShape::SoundOn, engine::ImageShape::SoundOff,
+    engine::Button* sound = toggle("Sound", -140.f, engine::ImageShape::SoundOn, engine::ImageShape::SoundOff,
                                    settingsUI->_soundON, settingsUI->_soundOFF);
-    engine::Button* vibro = toggle("Vibration", -300.f, engine::ImageShape::VibrationOn,
+    engine::Button* vibro = toggle("Vibration", -270.f, engine::ImageShape::VibrationOn,
                                    engine::ImageShape::VibrationOff, settingsUI->_vibroON, settingsUI->_vibroOFF);
     sound->OnClick().AddPersistentListener(engine::Callback::Of<&SettingsUI::TurnSound>(settingsUI));
     vibro->OnClick().AddPersistentListener(engine::Callback::Of<&SettingsUI::TurnVibro>(settingsUI));
-    engine::Button* back = UiButton(scene, "Back", boxT, At({0.5f, 0.f}, {220.f, 90.f}, {-120.f, 70.f}), kLeaf, 30.f);
+    engine::Button* back = UiButton(scene, "Back", boxT, At({0.5f, 0.f}, {220.f, 90.f}, {-120.f, 60.f}), kLeaf, 30.f);
     UiText(scene, "Label", &back->GetTransform(), At({0.5f, 0.5f}, {200.f, 80.f}), "Back", 40.f, kWhite, true);
     back->OnClick().AddPersistentListener(engine::Callback::Of<&SettingsUI::Back>(settingsUI));
     engine::Button* privacy =
-        UiButton(scene, "Privacy", boxT, At({0.5f, 0.f}, {220.f, 90.f}, {120.f, 70.f}), kHoney, 30.f);
+        UiButton(scene, "Privacy", boxT, At({0.5f, 0.f}, {220.f, 90.f}, {120.f, 60.f}), kHoney, 30.f);
     UiText(scene, "Label", &privacy->GetTransform(), At({0.5f, 0.5f}, {200.f, 80.f}), "Privacy", 36.f, kWhite, true);
     const std::string address = _tuning.PrivacyAddress;
     privacy->OnClick().AddPersistentListener([settingsUI, address] { settingsUI->OpenURL(address); });
@@ -436,6 +438,19 @@ engine::GameObject* GameContent::BuildInterface(engine::Scene& scene) {
     _parts.FlowerPanel = BuildFlowerPanel(scene, root, panels, _tuning.Panels);
     _parts.PriceTag = BuildPriceTag(scene, root, panels, _tuning.Panels);
     _parts.ExitPrompt = BuildExitPrompt(scene, root);
+
+    // The fixed controls follow the screen's shape.
+    auto* layout = canvasObject->AddComponent<ScreenLayout>();
+    layout->_canvas = canvas;
+    layout->_wallet = coinPanel->GetRect();
+    layout->_incomeCard = _parts.IncomeButton->GetGameObject().GetComponent<engine::UiRect>();
+    layout->_speedCard = _parts.SpeedButton->GetGameObject().GetComponent<engine::UiRect>();
+    layout->_title = title->GetRect();
+    layout->_play = start->GetGameObject().GetComponent<engine::UiRect>();
+    layout->_camera = _parts.Camera;
+    layout->_fieldOfView = _tuning.CameraFieldOfView;
+    _parts.Layout = layout;
+    _labelKeepOut.Rects = {layout->_wallet, layout->_incomeCard, layout->_speedCard};
     return canvasObject;
 }
 

@@ -18,6 +18,7 @@
 #include "content/PanelTemplates.h"
 #include "content/TutorialTemplates.h"
 #include "content/HealthBarTemplate.h"
+#include "content/PriceLabelPlacement.h"
 #include "engine/Render.h"
 #include "flowers/MapBounds.h"
 #include "frame/LevelsData.h"
@@ -40,6 +41,7 @@ class Button;
 namespace content {
 
 class FlowerTemplates;
+class ScreenLayout;
 struct FlowerTuning;
 struct HexTileSetup;
 
@@ -91,6 +93,7 @@ struct SceneParts {
     engine::Button* IncomeButton = nullptr;
     engine::Button* SpeedButton = nullptr;
     engine::Camera* Camera = nullptr;
+    ScreenLayout* Layout = nullptr;
     InputRig Input;
     FlowerSettingsView* FlowerPanel = nullptr;
     PriceConnect* PriceTag = nullptr;
@@ -136,6 +139,7 @@ private:
     std::unique_ptr<GameAssets> _assets;
     SceneTuning _tuning;
     SceneParts _parts;
+    LabelKeepOut _labelKeepOut;
     std::vector<std::shared_ptr<const engine::AudioClip>> _clips;
     std::vector<std::unique_ptr<engine::Template>> _templates;
     std::unique_ptr<FlowerTuning> _flowerTuning;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "content/PriceLabelPlacement.h"
 #include "content/UiBuild.h"
 #include "engine/Callback.h"
 #include "engine/Collider.h"
@@ -85,6 +86,10 @@ void BuildPriceCanvas(engine::Scene& scene, GameObject& root, Hex::Hex& hex, con
     canvasObj->GetTransform().SetLocalEulerAngles(setup.LabelEuler);
     canvasObj->AddComponent<engine::Canvas>(engine::CanvasRenderMode::WorldSpace)->SetSize(kLabelSize);
     auto* updater = canvasObj->AddComponent<Hex::HexPriceUpdater>();
+    auto* placement = canvasObj->AddComponent<PriceLabelPlacement>();
+    placement->_keepOut = setup.KeepOut;
+    placement->_home = Vector3(0.f, kLabelHeight, 0.f);
+    placement->_size = kLabelSize;
 
     engine::Button* button = UiButton(scene, "Button", &canvasObj->GetTransform(), Fill(), kLabelBack, 0.3f);
     button->OnClick().AddPersistentListener(engine::Callback::Of<&Hex::Hex::Buy>(&hex));
@@ -98,6 +103,8 @@ void BuildPriceCanvas(engine::Scene& scene, GameObject& root, Hex::Hex& hex, con
     engine::Image* coin = UiImage(scene, "Coin", face, At(left, icon, Vector2(0.60f, 0.f)), engine::ImageShape::Coin, kCoinColor);
     engine::Text* price = UiText(scene, "Price", face, At(left, Vector2(1.10f, 0.6f), Vector2(1.05f, 0.f)), "0", 0.42f,
                                  kTextColor, true, engine::TextAlignment::Left);
+
+    placement->_graphics = {button->GetTargetGraphic(), lockClose, lockOpen, coin, price};
 
     updater->_coinData = setup.CoinData;
     updater->_hex = &hex;
@@ -133,11 +140,14 @@ std::unique_ptr<engine::Template> MakeHexTileTemplate(const HexTileSetup& setup)
         GameObject* model = MeshChild(scene, "Model", &root->GetTransform(), meshes.Prism, tileMaterial);
         BuildPriceCanvas(scene, *root, *hex, setup);
 
+        // Hidden until the tile is shown opened, which grows it in: a tile that is never shown
+        // (a closed tile of a restored map) looks the same as a closed tile of a fresh one.
         GameObject* decor = scene.CreateObject("Decor", &root->GetTransform());
         const engine::Material plain;
         MeshChild(scene, "Grass", &decor->GetTransform(), meshes.Grass, plain);
         MeshChild(scene, "Stones", &decor->GetTransform(), meshes.Stones, plain);
         MeshChild(scene, "Bloom", &decor->GetTransform(), meshes.Bloom, plain);
+        decor->SetActive(false);
 
         GameObject* sphere = scene.CreateObject("SphereCentre", &root->GetTransform());
         sphere->GetTransform().SetLocalPosition(Vector3(0.f, -HexSphereDepth, 0.f));

@@ -32,6 +32,8 @@ class SaveData;
 
 namespace content {
 
+struct LabelKeepOut;
+
 inline constexpr float HexTileRadius = 1.f;
 inline constexpr float HexTileHeight = 0.6f;
 inline constexpr float HexTileTop = 0.05f;  // the top face, above the root
@@ -54,6 +56,8 @@ struct HexTileSetup {
     int LayerHex = 6;               // Hex._layerHex: any layer but 2, which rays ignore
     // The price label's rotation: the camera's, so the label faces it.
     engine::Vector3 LabelEuler{60.f, 0.f, 0.f};
+    // The controls the price labels keep clear of; none leaves them where they stand.
+    const LabelKeepOut* KeepOut = nullptr;
 };
 
 // Root "Hex" (Hex, HexChecker, HexPrismCollider) with "Model" (mesh renderer, own material from

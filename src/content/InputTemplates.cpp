@@ -4,6 +4,7 @@
 #include "input/CheckConnection.h"
 #include "input/CheckSettings.h"
 #include "input/DrawingLine.h"
+#include "content/StateCues.h"
 #include "input/InputMap.h"
 #include "input/InputTouch.h"
 
@@ -38,6 +39,7 @@ InputRig BuildInputRig(engine::Scene& scene, const InputAssets& assets, const In
     rig.Line->_error = tuning.LineError;
     rig.Line->_connect = tuning.LineConnect;
     rig.Line->_scrollSpeed = tuning.LineScrollSpeed;
+    line->AddComponent<LineStateCue>()->_line = rig.Line;
 
     engine::GameObject* touch = scene.CreateObject("InputTouch", &root->GetTransform());
     rig.Touch = touch->AddComponent<InputTouch>();

@@ -1,5 +1,7 @@
 #include "content/PanelTemplates.h"
 
+#include <algorithm>
+
 #include "content/Palette.h"
 #include "content/UiBuild.h"
 #include "engine/Callback.h"
@@ -24,6 +26,50 @@ RectSpec Centered(Vector2 anchor, Vector2 size, Vector2 position = {0.f, 0.f}) {
 // finger on the node does not hide it.
 engine::GameObject* ScreenPointRoot(engine::Scene& scene, const char* name, engine::Transform* canvas) {
     return UiObject(scene, name, canvas, At({0.f, 0.f}, {1.f, 1.f}));
+}
+
+// Slides a panel's body back inside the screen when its node's screen point would put part of it
+// past an edge (a node near the top of a landscape screen). It moves the body, not the root that
+// the panel's own component places, and looks again only when the root or the screen moves.
+class KeepOnScreen : public engine::Component {
+public:
+    engine::UiRect* _body = nullptr;
+    engine::Canvas* _canvas = nullptr;
+    Vector2 _home{0.f};  // the body's own anchored position
+    static constexpr float Margin = 12.f;
+
+    void LateUpdate() override {
+        if (!_body || !_canvas) return;
+        const engine::Vector3 at = GetTransform().GetPosition();
+        const Vector2 room = _canvas->GetLocalRect().Size();
+        if (at == _lastAt && room == _lastRoom) return;
+        _lastAt = at;
+        _lastRoom = room;
+        // In canvas units: the root's point, and the body's full size whatever its scale tween.
+        const float scale = _canvas->GetScaleFactor();
+        const Vector2 centre = Vector2(at.x, at.y) / scale + _home;
+        const Vector2 half = _body->GetSize() * 0.5f;
+        Vector2 shift(0.f);
+        for (int axis = 0; axis < 2; ++axis) {
+            const float lo = Margin + half[axis], hi = room[axis] - Margin - half[axis];
+            if (lo > hi)
+                shift[axis] = room[axis] * 0.5f - centre[axis];
+            else
+                shift[axis] = std::clamp(centre[axis], lo, hi) - centre[axis];
+        }
+        _body->SetAnchoredPosition(_home + shift);
+    }
+
+private:
+    engine::Vector3 _lastAt{-1.f};
+    Vector2 _lastRoom{-1.f};
+};
+
+void KeepBodyOnScreen(engine::GameObject* root, engine::UiRect* body, engine::Transform* canvas, Vector2 home) {
+    auto* keep = root->AddComponent<KeepOnScreen>();
+    keep->_body = body;
+    keep->_canvas = canvas->GetGameObject().GetComponent<engine::Canvas>();
+    keep->_home = home;
 }
 
 }  // namespace
@@ -78,6 +124,7 @@ FlowerSettingsView* BuildFlowerPanel(engine::Scene& scene, engine::Transform* ca
     UiImage(scene, "Cross", &close->GetTransform(), Centered({0.5f, 0.5f}, {30.f, 30.f}), engine::ImageShape::Cross,
             palette::White);
     close->OnClick().AddPersistentListener(engine::Callback::Of<&FlowerSettingsView::Hide>(view));
+    KeepBodyOnScreen(root, card->GetRect(), canvas, {0.f, 215.f});
     return view;
 }
 
@@ -107,6 +154,7 @@ PriceConnect* BuildPriceTag(engine::Scene& scene, engine::Transform* canvas, con
     tag->_falsePrice = &falsePrice->GetGameObject();
     tag->_model = body;
     tag->_speedTime = tuning.PriceTagSpeedTime;
+    KeepBodyOnScreen(root, model->GetComponent<engine::UiRect>(), canvas, {0.f, 110.f});
     return tag;
 }
 

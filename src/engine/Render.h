@@ -64,7 +64,7 @@ private:
 // material's texture (see below) repeats along the line once per `TextureRepeatLength` world
 // units and slides by the "_BaseMap" texture offset (x along the line), so a changing offset
 // makes the pattern scroll. Textures the renderer makes in code: "" (plain), "Dash", "Arrow",
-// "Dots"; an unknown name draws plain.
+// "Dots", "Cross" (a row of x marks); an unknown name draws plain.
 class LineRenderer : public Component {
 public:
     int GetPositionCount() const { return static_cast<int>(_positions.size()); }
@@ -122,7 +122,7 @@ struct Particle {
 
 // A simple particle emitter: camera-facing sprites born around the object that drift, grow and
 // fade. The material colour tints every particle (colour tweens on the material fade the layer);
-// its texture names the sprite: "" or "Dot" (a soft round dot), "Ring", "Spark". The layer ticks
+// its texture names the sprite: "" or "Dot" (a soft round dot), "Ring", "Spark", "Cross". The layer ticks
 // in Update with the game's frame time, so it also runs, and stops, in headless runs.
 class ParticleLayer : public Component {
 public:

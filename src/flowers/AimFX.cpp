@@ -18,6 +18,7 @@ void AimFX::SetColor(TypeLineView typeLineView) {
         case TypeLineView::Connect: color = _connect; break;
         default: return;
     }
+    _state = typeLineView;
     engine::TweenService& tweens = engine::Engine::Current().Tweens();
     if (_particleSystem) _tweens.Add(tweens.ColorTo(&_particleSystem->GetMaterial(), color, _speedTime));
     if (_particleSystemSecond) _tweens.Add(tweens.ColorTo(&_particleSystemSecond->GetMaterial(), color, _speedTime));

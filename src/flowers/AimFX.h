@@ -28,9 +28,12 @@ public:
     void OnDestroy() override;
 
     engine::Color GetDefaultColor() const { return _defaultColor; }
+    // The state last set, for a look that adds a cue besides the colour.
+    TypeLineView GetState() const { return _state; }
 
 private:
     engine::Color _defaultColor;
+    TypeLineView _state = TypeLineView::Default;
     engine::TweenGroup _tweens;
 };
 

@@ -25,6 +25,9 @@ public:
     engine::Transform* _spawnRoad = nullptr;
     // Where new road pieces are laid; beneath `_spawnRoad`, so it swings toward the target.
     engine::Transform* _spawnPos = nullptr;
+    // How far from this node's centre its roads start being drawn: the reach of its model at
+    // road height, so a road neither hides under the model nor leaves a gap beside it.
+    float _roadClearance = 0.f;
 
     void Init(const engine::Vector3& target);
     // The road's length is measured from this component's own transform, not from `_spawnPos`.

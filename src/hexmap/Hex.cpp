@@ -67,8 +67,8 @@ void Hex::Init() {
     }
 }
 
-// Only a group that an earlier closed look hid is revealed: a tile opened on a fresh map keeps
-// its decorations as they stand.
+// Only a hidden group is revealed (the tile template hides it until the tile is shown opened): a
+// group already showing keeps its decorations as they stand.
 void Hex::ShowFlowers() {
     if (!_allFlowers || _allFlowers->GetGameObject().IsActiveSelf()) return;
     _allFlowers->GetGameObject().SetActive(true);

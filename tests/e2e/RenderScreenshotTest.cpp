@@ -15,6 +15,7 @@
 
 #include "content/HexTemplates.h"
 #include "e2e/RunBinary.h"
+#include "engine/Application.h"
 #include "engine/Camera.h"
 #include "engine/Render.h"
 #include "engine/Ui.h"
@@ -92,6 +93,8 @@ Flowers::Flower* NodeAt(harness::GameHarness& game, content::AxialCoord coord) {
     return nullptr;
 }
 
+float Flat(const Vector3& a, const Vector3& b) { return glm::length(Vector2(a.x - b.x, a.z - b.z)); }
+
 // Screen rectangles of every interface element drawn now.
 std::vector<RectArea> InterfaceRects(Scene& scene) {
     std::vector<Canvas*> canvases;
@@ -124,13 +127,15 @@ protected:
         game.Tap(Vector2(PlayX, PlayY));
     }
 
-    // Runs the game in a window for `seconds`, pressing play; returns the report's path.
+    // Runs the game in a window for `seconds`, pressing play; returns the report's path. A
+    // window `scale` times the default size presses play where the larger interface has it.
     std::string Run(const std::string& data, const std::string& shot, double seconds = Seconds,
-                    const std::string& extra = "") {
+                    const std::string& extra = "", int scale = 1) {
         const std::string report = data + "/report.json";
         const std::string script = data + "/play.txt";
-        std::ofstream(script) << PlayAt << " down " << PlayX << " " << Height - PlayY << "\n"
-                              << PlayAt + ReleaseAfter << " up " << PlayX << " " << Height - PlayY << "\n";
+        const float x = PlayX * scale, y = (Height - PlayY) * scale;
+        std::ofstream(script) << PlayAt << " down " << x << " " << y << "\n"
+                              << PlayAt + ReleaseAfter << " up " << x << " " << y << "\n";
         auto run = e2e::RunHexhive(extra + " --seconds " + std::to_string(seconds) + " --seed 7 --data-dir '" + data +
                                        "' --script '" + script + "' --screenshot '" + shot + "' --report '" + report + "'",
                                    "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy");
@@ -284,7 +289,7 @@ TEST_F(RenderScreenshotTest, RestoredConnectedMapShowsTheRoadBetweenTheHiveAndIt
     std::vector<Roads::Road*> roads;
     for (GameObject* root : scene.GetRootObjects()) root->GetComponentsInChildren<Roads::Road>(roads);
     ASSERT_FALSE(roads.empty());
-    const Color roadColor = roads[0]->GetGameObject().GetComponent<MeshRenderer>()->GetMaterial().GetColor();
+    const Color roadColor = roads[0]->GetGameObject().GetComponentInChildren<MeshRenderer>()->GetMaterial().GetColor();
     Camera* camera = game.Game().Parts().Camera;
     camera->SetPixelSize(Width, Height);
     const std::vector<RectArea> covered = InterfaceRects(scene);
@@ -322,6 +327,121 @@ TEST_F(RenderScreenshotTest, RestoredConnectedMapShowsTheRoadBetweenTheHiveAndIt
     EXPECT_EQ(roadPixels(hive, alone, samples), 0);
     ASSERT_GE(samples, 6);
     EXPECT_EQ(roadPixels(connected, alone, samples), 0);
+}
+
+// Close up, in a window of twice the size: each connection's road runs whole from the hive's
+// edge to the flower's, with no gap or step where its halves meet, at one width, and stops at
+// the flower instead of running over it; and after the restart the closed tiles are as bare as
+// on a first start, with none of the grass, stones and blooms that only opened tiles show.
+TEST_F(RenderScreenshotTest, CloseUpARestoredMapShowsWholeRoadsOfOneWidthAndBareClosedTiles) {
+    constexpr int scale = 2;
+    constexpr int W = Width * scale, H = Height * scale;
+    constexpr double seconds = 6.0;
+    harness::TempFolder data, copy;
+    WriteConnectedSave(data.Path());
+    WriteConnectedSave(copy.Path());
+
+    harness::HarnessOptions o;
+    o.StartNow = false;
+    harness::GameHarness game(o, copy.Path());
+    game.Start();
+    game.Engine().App().SetScreenSize(W, H);
+    game.Seconds(PlayAt);
+    game.Tap(Vector2(PlayX * scale, PlayY * scale));
+    game.Seconds(seconds - PlayAt - 2.0 / 60.0);
+    ASSERT_FALSE(game.Game().Parts().Menu->IsActiveInHierarchy());
+    Flowers::Flower* hive = NodeAt(game, {0, 0});
+    Flowers::Flower* connected = NodeAt(game, {1, 0});
+    ASSERT_TRUE(hive && connected && hive->IsConnected(connected));
+    Scene& scene = game.Engine().GetScene();
+    std::vector<Roads::Road*> roads;
+    for (GameObject* root : scene.GetRootObjects()) root->GetComponentsInChildren<Roads::Road>(roads);
+    ASSERT_EQ(roads.size(), 2u);
+    const Color roadColor = roads[0]->_view->GetGameObject().GetComponent<MeshRenderer>()->GetMaterial().GetColor();
+    Camera* camera = game.Game().Parts().Camera;
+    camera->SetPixelSize(W, H);
+    const std::vector<RectArea> covered = InterfaceRects(scene);
+
+    const std::string shot = (data.Path() / "close.png").string();
+    Run(data.Path().string(), shot, seconds, "--width " + std::to_string(W) + " --height " + std::to_string(H), scale);
+    Screenshot image(shot);
+    ASSERT_TRUE(image.Loaded());
+    ASSERT_EQ(image.Width(), W);
+    auto isRoad = [&](Vector2 p) {
+        const Rgb c = image.At(p.x, p.y);
+        return glm::distance(Chroma(c), Chroma(roadColor)) < 0.05f && c.r > 120;
+    };
+    auto uncovered = [&](Vector2 p) {
+        for (const RectArea& r : covered)
+            if (r.Contains(p)) return false;
+        return true;
+    };
+
+    // Along the road from just outside the hive's model to just outside the flower's.
+    const Vector3 a = hive->Connection->GetPosition(), b = connected->Connection->GetPosition();
+    const Vector3 dir = glm::normalize(b - a);
+    const float length = glm::distance(a, b);
+    const float fromHive = roads[0]->GetTransform().GetParent()->GetParent() == &hive->GetTransform()
+                               ? roads[0]->_clearance
+                               : roads[1]->_clearance;
+    const float fromFlower = roads[0]->_clearance + roads[1]->_clearance - fromHive;
+    int samples = 0, onRoad = 0;
+    for (float d = fromHive + 0.1f; d <= length - fromFlower - 0.1f; d += 0.05f) {
+        const Vector3 sp = camera->WorldToScreenPoint(a + dir * d);
+        if (!uncovered(Vector2(sp))) continue;
+        ++samples;
+        onRoad += isRoad(Vector2(sp));
+    }
+    ASSERT_GE(samples, 15);
+    EXPECT_GE(onRoad, samples - 1) << onRoad << " of " << samples << " points along the road";
+
+    // One width: the road's pixels across it, a quarter and three quarters of the way.
+    auto across = [&](float share) {
+        const Vector3 at = glm::mix(a, b, share);
+        const Vector3 side = glm::normalize(glm::cross(dir, Vector3(0, 1, 0)));
+        int n = 0;
+        for (float o = -0.4f; o <= 0.4f; o += 0.005f) n += isRoad(Vector2(camera->WorldToScreenPoint(at + side * o)));
+        return n;
+    };
+    const int hiveHalf = across(0.38f), flowerHalf = across(0.62f);
+    EXPECT_GT(hiveHalf, 10);
+    EXPECT_NEAR(hiveHalf, flowerHalf, 3) << "the halves' widths in steps of 0.005";
+
+    // Nothing of the road past the flower's middle, where the old half ran on over its petals.
+    int past = 0;
+    for (float d = 0.05f; d <= 0.4f; d += 0.05f) past += isRoad(Vector2(camera->WorldToScreenPoint(b + dir * d)));
+    EXPECT_EQ(past, 0);
+
+    // Closed tiles that the save does not hold: their decorations' places show no green. Those
+    // beside an opened tile are left out, as its grass and flowers may stand in front.
+    int closedChecked = 0;
+    std::vector<Hex::Hex*> tiles;
+    for (GameObject* root : scene.GetRootObjects()) root->GetComponentsInChildren<Hex::Hex>(tiles, true);
+    auto besideOpened = [&](const Hex::Hex* tile) {
+        for (const Hex::Hex* other : tiles)
+            if (other->IsOpened() && Flat(other->GetTransform().GetPosition(), tile->GetTransform().GetPosition()) < 2.5f)
+                return true;
+        return false;
+    };
+    for (Hex::Hex* tile : tiles) {
+        if (tile->IsOpened() || tile->IsWait() || besideOpened(tile)) continue;
+        Transform* decor = tile->GetTransform().Find("Decor");
+        ASSERT_NE(decor, nullptr);
+        EXPECT_FALSE(decor->GetGameObject().IsActiveSelf());
+        int samplesHere = 0, green = 0;
+        for (const Vector3& local : {Vector3(0.62f, 0.1f, 0.18f), Vector3(-0.30f, 0.1f, -0.62f), Vector3(-0.66f, 0.1f, 0.30f),
+                                     Vector3(-0.15f, 0.18f, 0.66f)}) {
+            const Vector3 sp = camera->WorldToScreenPoint(tile->GetTransform().TransformPoint(local));
+            if (sp.z <= 0.f || sp.x < 2 || sp.y < 2 || sp.x > W - 3 || sp.y > H - 3 || !uncovered(Vector2(sp))) continue;
+            ++samplesHere;
+            const Rgb c = image.At(sp.x, sp.y);
+            green += c.g > c.r + 20 && c.g > c.b + 20;
+        }
+        if (samplesHere < 4) continue;
+        ++closedChecked;
+        EXPECT_EQ(green, 0) << tile->GetGameObject().GetName();
+    }
+    EXPECT_GE(closedChecked, 5);
 }
 
 }  // namespace

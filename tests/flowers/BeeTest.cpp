@@ -147,8 +147,9 @@ TEST_F(BeeTest, AStrayedBeeGoesBackToItsPoolUnpaidOnceItIsFartherOutsideTheMapTh
     ASSERT_EQ(BeesSpawned(), 1);
     auto* bee = factory.GetAllBees()[0]->GetComponent<Bees::Bee>();
 
-    // The map reaches z = 0 and the road z = 8.3; the bee may stray 8 more.
-    while (bee->GetTransform().GetPosition().z < 16.f) {
+    // The map reaches z = 0 and the road z = 8 (it starts on the node's centre line); the bee
+    // may stray 8 more.
+    while (bee->GetTransform().GetPosition().z < 15.8f) {
         Frames(1);
         ASSERT_FALSE(bee->IsDespawning()) << "retired too early, at z = " << bee->GetTransform().GetPosition().z;
     }

@@ -1,7 +1,11 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include "engine/sdl/GlRenderer.h"
 
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+#else
 #include <GL/glcorearb.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -19,8 +23,15 @@ namespace engine::sdl {
 
 namespace {
 
-const char* MeshVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+// The shaders are written once, in the common ground of GLSL 3.30 core and GLSL ES 3.00 (WebGL 2);
+// only the first lines differ: ES needs a default float precision.
+#ifdef __EMSCRIPTEN__
+const char* ShaderHeader = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+#else
+const char* ShaderHeader = "#version 330 core\n";
+#endif
+
+const char* MeshVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 iModel0;
@@ -39,8 +50,7 @@ void main() {
 }
 )";
 
-const char* MeshFragment = R"(#version 330 core
-in vec3 vNormal;
+const char* MeshFragment = R"(in vec3 vNormal;
 in vec4 vColor;
 uniform vec3 uLightDirection;
 uniform vec3 uLight;
@@ -56,8 +66,7 @@ void main() {
 }
 )";
 
-const char* LineVertexSrc = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+const char* LineVertexSrc = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProjection;
@@ -70,8 +79,7 @@ void main() {
 }
 )";
 
-const char* TexturedFragment = R"(#version 330 core
-in vec2 vUv;
+const char* TexturedFragment = R"(in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
 out vec4 oColor;
@@ -82,8 +90,7 @@ void main() {
 }
 )";
 
-const char* SpriteVertex = R"(#version 330 core
-layout(location = 0) in vec2 aCorner;
+const char* SpriteVertex = R"(layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec3 iPosition;
 layout(location = 2) in float iSize;
 layout(location = 3) in vec4 iColor;
@@ -101,8 +108,7 @@ void main() {
 }
 )";
 
-const char* UiVertexSrc = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+const char* UiVertexSrc = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec2 aRect;
 layout(location = 3) in vec2 aHalf;
@@ -124,8 +130,7 @@ void main() {
 }
 )";
 
-const char* UiFragment = R"(#version 330 core
-in vec2 vUv;
+const char* UiFragment = R"(in vec2 vUv;
 in vec2 vRect;
 flat in vec2 vHalf;
 flat in vec4 vParams;  // radius, mode, fill kind, fill amount
@@ -189,7 +194,8 @@ enum UiMode { ModeRect = 0, ModeRounded = 1, ModeEllipse = 2, ModeHexagon = 3, M
 
 GLuint Compile(GLenum type, const char* source, std::string* error) {
     const GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &source, nullptr);
+    const char* parts[] = {ShaderHeader, source};
+    glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -261,12 +267,18 @@ std::vector<std::uint8_t> LinePattern(const std::string& name, int w, int h) {
             if (name == "Dash") {
                 a = Smooth(0.05f, 0.12f, u) * (1.f - Smooth(0.58f, 0.65f, u));
             } else if (name == "Arrow") {
-                const float start = 0.2f + std::abs(v) * 0.7f;
+                // Chevrons pointing along the line, toward its end: the tip leads at mid-width.
+                const float start = 0.55f - std::abs(v) * 0.7f;
                 a = Smooth(start - 0.04f, start + 0.02f, u) * (1.f - Smooth(start + 0.3f, start + 0.36f, u));
             } else if (name == "Dots") {
                 const float du = (u - 0.5f) * static_cast<float>(w) / static_cast<float>(h);
                 const float r = std::sqrt(du * du + v * v);
                 a = 1.f - Smooth(0.3f, 0.38f, r);
+            } else if (name == "Cross") {
+                // One x per repeat, its arms a fifth of the line's width thick.
+                const float du = (u - 0.5f) * static_cast<float>(w) / static_cast<float>(h);
+                const float d = std::min(std::abs(du - v), std::abs(du + v)) * 0.7071f;
+                a = (1.f - Smooth(0.07f, 0.11f, d)) * (1.f - Smooth(0.36f, 0.42f, std::max(std::abs(du), std::abs(v))));
             }
             px[static_cast<size_t>((y * w + x) * 4 + 3)] = static_cast<std::uint8_t>(std::lround(a * 255.f));
         }
@@ -284,6 +296,9 @@ std::vector<std::uint8_t> SpritePattern(const std::string& name, int size) {
             float a;
             if (name == "Ring") {
                 a = 1.f - Smooth(0.08f, 0.16f, std::abs(r - 0.78f));
+            } else if (name == "Cross") {
+                const float d = std::min(std::abs(u - v), std::abs(u + v)) * 0.7071f;
+                a = (1.f - Smooth(0.08f, 0.15f, d)) * (1.f - Smooth(0.62f, 0.72f, r));
             } else if (name == "Spark") {
                 const float arms = std::exp(-std::abs(u) * 9.f) + std::exp(-std::abs(v) * 9.f);
                 a = std::clamp(arms * (1.f - r), 0.f, 1.f);
@@ -550,7 +565,7 @@ GlRenderer::Impl::GpuMesh* GlRenderer::Impl::Upload(const std::shared_ptr<const 
 }
 
 GLuint GlRenderer::Impl::LineTextureFor(const std::string& name) {
-    if (name != "Dash" && name != "Arrow" && name != "Dots") return WhiteTexture;
+    if (name != "Dash" && name != "Arrow" && name != "Dots" && name != "Cross") return WhiteTexture;
     auto it = LineTextures.find(name);
     if (it != LineTextures.end()) return it->second;
     const GLuint t = MakeTexture(64, 16, LinePattern(name, 64, 16), true, true);
@@ -559,7 +574,7 @@ GLuint GlRenderer::Impl::LineTextureFor(const std::string& name) {
 }
 
 GLuint GlRenderer::Impl::SpriteTextureFor(const std::string& name) {
-    const std::string key = name == "Ring" || name == "Spark" ? name : "Dot";
+    const std::string key = name == "Ring" || name == "Spark" || name == "Cross" ? name : "Dot";
     auto it = SpriteTextures.find(key);
     if (it != SpriteTextures.end()) return it->second;
     const GLuint t = MakeTexture(64, 64, SpritePattern(key, 64), false, true);
