@@ -50,6 +50,7 @@ void UpgradeButton::Awake() {
 // The wallet outlives the scene: a destroyed button must not stay on its list.
 void UpgradeButton::OnDestroy() {
     if (_coinData && _updater) _coinData->RemoveUpdateView(_updater);
+    _tweens.KillAll();
 }
 
 int UpgradeButton::GetLevel() const { return Prefs().GetInt(_nameUpgrade, 1); }
@@ -90,7 +91,7 @@ void UpgradeButton::Buy() {
     // starts from wherever the last one has got to.
     engine::TweenService& tweens = engine::Engine::Current().Tweens();
     engine::Transform* self = &GetTransform();
-    tweens.Sequence()
+    _tweens.Add(tweens.Sequence())
         .Append(tweens.Scale(self, self->GetLocalScale() * 1.1f, 0.05f))
         .SetLoops(2, engine::LoopType::Yoyo);
 }

@@ -9,6 +9,7 @@
 #include "engine/Callback.h"
 #include "engine/Math.h"
 #include "engine/Scene.h"
+#include "engine/Tween.h"
 
 class PoolObject;
 
@@ -60,6 +61,7 @@ private:
     std::string _nameUpgrade;
     float _currentPrice = 0;
     float _defaultValue = 0;  // kept with the other fields; nothing reads it
+    engine::TweenGroup _tweens;
 };
 
 }  // namespace Coins

@@ -31,7 +31,7 @@ void TutorClicker::StartClicker() {
     }
     GetGameObject().SetActive(true);
     engine::TweenService& tweens = engine::Engine::Current().Tweens();
-    tweens.Sequence()
+    _tweens.Add(tweens.Sequence())
         .Append(tweens.Scale(&GetTransform(), _targetScale, _timeSpeed))
         .SetLoops(-1, engine::LoopType::Yoyo)
         .SetTarget(&GetTransform());
@@ -42,5 +42,7 @@ void TutorClicker::StopClicker() {
     engine::Engine::Current().Tweens().KillTarget(&GetTransform());
     GetGameObject().SetActive(false);
 }
+
+void TutorClicker::OnDestroy() { _tweens.KillAll(); }
 
 }  // namespace Tutor

@@ -2,6 +2,7 @@
 // The tap hint: a ring over the first tutorial flower that shrinks to half and grows back.
 
 #include "engine/Scene.h"
+#include "engine/Tween.h"
 
 namespace Tutor {
 
@@ -18,6 +19,8 @@ public:
     void SetTarget(const engine::Vector3& target);
     void StartClicker();
     void StopClicker();
+    // The pulse loops for ever.
+    void OnDestroy() override;
 
     engine::Vector3 GetTarget() const { return _target; }
     bool IsWaitingTarget() const { return _isWaitingTarget; }
@@ -29,6 +32,7 @@ private:
     // flight ends (a panel opened, a connection restored) shows it once it is placed.
     bool _isPlaced = false;
     bool _isWaitingTarget = false;
+    engine::TweenGroup _tweens;
 };
 
 }  // namespace Tutor

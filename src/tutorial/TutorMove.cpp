@@ -25,7 +25,7 @@ void TutorMove::SetTargets(const engine::Vector3& target1, const engine::Vector3
 
 void TutorMove::StartTutor() {
     engine::TweenService& tweens = engine::Engine::Current().Tweens();
-    tweens.Sequence()
+    _tweens.Add(tweens.Sequence())
         .Append(tweens.Move(_icon, _target2, _timeSpeed))
         .SetLoops(-1, engine::LoopType::Restart)
         .SetTarget(_icon);
@@ -35,5 +35,7 @@ void TutorMove::StopTutor() {
     engine::Engine::Current().Tweens().KillTarget(_icon);
     GetGameObject().SetActive(false);
 }
+
+void TutorMove::OnDestroy() { _tweens.KillAll(); }
 
 }  // namespace Tutor
