@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "content/Icons.h"
+#include "content/Models.h"
 #include "content/Tuning.h"
 #include "content/UiBuild.h"
 #include "effects/IncomeUI.h"
@@ -30,6 +32,7 @@ using engine::GameObject;
 using engine::Scene;
 using engine::Vector3;
 namespace meshes = engine::meshes;
+namespace models = content::models;
 
 namespace {
 
@@ -122,12 +125,12 @@ FlowerTemplates::FlowerTemplates(const FlowerAssets& assets, const FlowerTuning&
         meshes::Transformed(meshes::Box(), meshes::Trs(Vector3(0, 0, 0.5f), Vector3(0.f),
                                                        Vector3(kRoadWidth, kRoadThickness, 1.f))),
         "Road");
-    m.BeeBody = meshes::Share(meshes::BeeBody(), "BeeBody");
+    m.BeeBody = meshes::Share(models::BeeBody(), "BeeBody");
     // The wings hang from mounts turned +90 about x (see BuildBee); turned back here, they lie flat.
     m.WingLeft = meshes::Share(
-        meshes::Transformed(meshes::BeeWing(), meshes::Trs(Vector3(0.f), Vector3(-90.f, 0, 0))), "BeeWingLeft");
+        meshes::Transformed(models::BeeWing(), meshes::Trs(Vector3(0.f), Vector3(-90.f, 0, 0))), "BeeWingLeft");
     m.WingRight = meshes::Share(
-        meshes::Transformed(meshes::BeeWing(), meshes::Trs(Vector3(0.f), Vector3(-90.f, 0, 0), Vector3(-1.f, 1.f, 1.f))),
+        meshes::Transformed(models::BeeWing(), meshes::Trs(Vector3(0.f), Vector3(-90.f, 0, 0), Vector3(-1.f, 1.f, 1.f))),
         "BeeWingRight");
 
     _flower = std::make_unique<engine::Template>("Flower", [this](Scene& s) { return BuildNode(s, false); });
@@ -146,7 +149,7 @@ void FlowerTemplates::MakeModels(bool isHive, int maxLvl) {
     std::vector<FlowerModels>& list = isHive ? _hiveModels : _flowerModels;
     list.clear();
     for (int lvl = 1; lvl <= maxLvl; ++lvl) {
-        auto mesh = meshes::Share(isHive ? meshes::HiveModel(lvl) : meshes::FlowerModel(lvl),
+        auto mesh = meshes::Share(isHive ? models::HiveModel(lvl) : models::FlowerModel(lvl),
                                   (isHive ? "HiveModel" : "FlowerModel") + std::to_string(lvl));
         _meshes->Models.push_back(mesh);
         const std::string name = (isHive ? "HiveModel" : "FlowerModel") + std::to_string(lvl);
@@ -365,7 +368,7 @@ GameObject* FlowerTemplates::BuildIncome(Scene& scene) const {
     canvasObject->AddComponent<Extension::RotateCanvas>();
     engine::Transform* c = &canvasObject->GetTransform();
     engine::Image* coin = UiImage(scene, "Coin", c, At({0.5f, 0.5f}, {52.f, 52.f}, {14.f, 0.f}),
-                                  engine::ImageShape::Coin, kCoinColor);
+                                  Icons().Coin, kCoinColor);
     UiText(scene, "Plus", c, At({0.5f, 0.5f}, {40.f, 56.f}, {-30.f, 0.f}), "+", 48.f, kCoinColor, true);
 
     income->_poolObject = _assets.PoolObject;

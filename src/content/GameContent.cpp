@@ -6,6 +6,7 @@
 
 #include "content/FlowerTemplates.h"
 #include "content/HexTemplates.h"
+#include "content/Icons.h"
 #include "content/InputTemplates.h"
 #include "content/Palette.h"
 #include "content/PanelTemplates.h"
@@ -64,6 +65,8 @@ public:
 }  // namespace
 
 GameContent::GameContent() : _assets(std::make_unique<GameAssets>()) {
+    // The program makes its content before it opens a window, whose atlas paints the icons.
+    Icons();
     // The connection line: chevrons that scroll from the start node toward the pointer.
     _lineMaterial.SetTexture("Arrow");
 }
@@ -337,7 +340,7 @@ engine::GameObject* GameContent::BuildInterface(engine::Scene& scene) {
         auto at = [](Vector2 anchor, Vector2 size, Vector2 pos) { return RectSpec{anchor, anchor, {0.5f, 0.5f}, size, pos}; };
         UiImage(scene, "Icon", b, at({0.f, 0.5f}, {72.f, 72.f}, {64.f, 0.f}), icon, kWhite);
         UiText(scene, "Title", b, at({0.f, 1.f}, {190.f, 50.f}, {195.f, -48.f}), title, 36.f, kWhite, true);
-        UiImage(scene, "PriceCoin", b, at({0.f, 0.f}, {34.f, 34.f}, {135.f, 46.f}), engine::ImageShape::Coin, kHoney);
+        UiImage(scene, "PriceCoin", b, at({0.f, 0.f}, {34.f, 34.f}, {135.f, 46.f}), Icons().Coin, kHoney);
         engine::Text* price = UiText(scene, "Price", b, at({0.f, 0.f}, {120.f, 50.f}, {222.f, 46.f}), "0", 34.f,
                                      kWhite, true, engine::TextAlignment::Left);
         auto* upgrade = button->GetGameObject().AddComponent<Coins::UpgradeButton>();
@@ -354,9 +357,9 @@ engine::GameObject* GameContent::BuildInterface(engine::Scene& scene) {
         return button;
     };
     _parts.IncomeButton =
-        upgradeButton("IncomeButton", "Income", Coins::TypeUpgrade::Income, _tuning.Income, -165.f, engine::ImageShape::Coin);
+        upgradeButton("IncomeButton", "Income", Coins::TypeUpgrade::Income, _tuning.Income, -165.f, Icons().Coin);
     _parts.SpeedButton =
-        upgradeButton("SpeedButton", "Speed", Coins::TypeUpgrade::Speed, _tuning.Speed, 165.f, engine::ImageShape::Bee);
+        upgradeButton("SpeedButton", "Speed", Coins::TypeUpgrade::Speed, _tuning.Speed, 165.f, Icons().Bee);
 
     // The lesson's hints over the map, under the menu and every panel.
     _parts.Hints = BuildTutorialHints(scene, root, &a.TutorData, _tuning.Tutorial);
@@ -373,7 +376,7 @@ engine::GameObject* GameContent::BuildInterface(engine::Scene& scene) {
     engine::Button* start =
         UiButton(scene, "StartButton", &menu->GetTransform(), At({0.5f, 0.f}, {360.f, 130.f}, {0.f, 380.f}), kLeaf, 64.f);
     UiImage(scene, "PlayIcon", &start->GetTransform(), At({0.f, 0.5f}, {60.f, 60.f}, {70.f, 0.f}),
-            engine::ImageShape::Play, kWhite);
+            Icons().Play, kWhite);
     UiText(scene, "Label", &start->GetTransform(), At({0.5f, 0.5f}, {220.f, 90.f}, {30.f, 0.f}), "PLAY", 60.f, kWhite, true);
     start->OnClick().AddPersistentListener(engine::Callback::Of<&MenuUI::StartGame>(menuUI));
     _parts.StartButton = start;
@@ -383,7 +386,7 @@ engine::GameObject* GameContent::BuildInterface(engine::Scene& scene) {
         UiPanel(scene, "CoinPanel", root, At({0.5f, 1.f}, {300.f, 84.f}, {0.f, -70.f}), kPanel, 42.f);
     coinPanel->SetRaycastTarget(false);
     engine::Transform* coinRoot = &coinPanel->GetTransform();
-    UiImage(scene, "CoinIcon", coinRoot, At({0.f, 0.5f}, {60.f, 60.f}, {46.f, 0.f}), engine::ImageShape::Coin, kHoney);
+    UiImage(scene, "CoinIcon", coinRoot, At({0.f, 0.5f}, {60.f, 60.f}, {46.f, 0.f}), Icons().Coin, kHoney);
     engine::Text* coinText =
         UiText(scene, "CoinText", coinRoot, At({0.5f, 0.5f}, {170.f, 70.f}, {50.f, 0.f}), "0", 48.f, kWhite, true);
     auto* coinView = coinPanel->GetGameObject().AddComponent<Coins::CoinView>();
@@ -409,10 +412,10 @@ engine::GameObject* GameContent::BuildInterface(engine::Scene& scene) {
         offObj = &UiImage(scene, "Off", &b->GetTransform(), At({0.5f, 0.5f}, {80.f, 80.f}), off, kInk)->GetGameObject();
         return b;
     };
-    engine::Button* sound = toggle("Sound", -140.f, engine::ImageShape::SoundOn, engine::ImageShape::SoundOff,
+    engine::Button* sound = toggle("Sound", -140.f, Icons().SoundOn, Icons().SoundOff,
                                    settingsUI->_soundON, settingsUI->_soundOFF);
-    engine::Button* vibro = toggle("Vibration", -270.f, engine::ImageShape::VibrationOn,
-                                   engine::ImageShape::VibrationOff, settingsUI->_vibroON, settingsUI->_vibroOFF);
+    engine::Button* vibro = toggle("Vibration", -270.f, Icons().VibrationOn,
+                                   Icons().VibrationOff, settingsUI->_vibroON, settingsUI->_vibroOFF);
     sound->OnClick().AddPersistentListener(engine::Callback::Of<&SettingsUI::TurnSound>(settingsUI));
     vibro->OnClick().AddPersistentListener(engine::Callback::Of<&SettingsUI::TurnVibro>(settingsUI));
     engine::Button* back = UiButton(scene, "Back", boxT, At({0.5f, 0.f}, {220.f, 90.f}, {-120.f, 60.f}), kLeaf, 30.f);
@@ -426,7 +429,7 @@ engine::GameObject* GameContent::BuildInterface(engine::Scene& scene) {
     settingsUI->_menuUI = menu;
     engine::Button* gear =
         UiButton(scene, "SettingsButton", &menu->GetTransform(), At({1.f, 1.f}, {96.f, 96.f}, {-70.f, -70.f}), kPanel, 48.f);
-    UiImage(scene, "Gear", &gear->GetTransform(), At({0.5f, 0.5f}, {64.f, 64.f}), engine::ImageShape::Gear, kWhite);
+    UiImage(scene, "Gear", &gear->GetTransform(), At({0.5f, 0.5f}, {64.f, 64.f}), Icons().Gear, kWhite);
     gear->OnClick().AddPersistentListener(engine::Callback::Of<&SettingsUI::ShowSettings>(settingsUI));
     gear->OnClick().AddPersistentListener([menu] { menu->SetActive(false); });
 

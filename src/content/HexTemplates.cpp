@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "content/Icons.h"
 #include "content/PriceLabelPlacement.h"
 #include "content/UiBuild.h"
 #include "engine/Callback.h"
@@ -97,10 +98,10 @@ void BuildPriceCanvas(engine::Scene& scene, GameObject& root, Hex::Hex& hex, con
     const Vector2 left{0.f, 0.5f};
     const Vector2 icon{0.42f, 0.42f};
     engine::Image* lockClose =
-        UiImage(scene, "LockClose", face, At(left, icon, Vector2(0.10f, 0.f)), engine::ImageShape::LockClosed, kTextColor);
+        UiImage(scene, "LockClose", face, At(left, icon, Vector2(0.10f, 0.f)), Icons().LockClosed, kTextColor);
     engine::Image* lockOpen =
-        UiImage(scene, "LockOpen", face, At(left, icon, Vector2(0.10f, 0.f)), engine::ImageShape::LockOpen, kTextColor);
-    engine::Image* coin = UiImage(scene, "Coin", face, At(left, icon, Vector2(0.60f, 0.f)), engine::ImageShape::Coin, kCoinColor);
+        UiImage(scene, "LockOpen", face, At(left, icon, Vector2(0.10f, 0.f)), Icons().LockOpen, kTextColor);
+    engine::Image* coin = UiImage(scene, "Coin", face, At(left, icon, Vector2(0.60f, 0.f)), Icons().Coin, kCoinColor);
     engine::Text* price = UiText(scene, "Price", face, At(left, Vector2(1.10f, 0.6f), Vector2(1.05f, 0.f)), "0", 0.42f,
                                  kTextColor, true, engine::TextAlignment::Left);
 

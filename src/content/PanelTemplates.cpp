@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "content/Icons.h"
 #include "content/Palette.h"
 #include "content/UiBuild.h"
 #include "engine/Callback.h"
@@ -98,7 +99,7 @@ FlowerSettingsView* BuildFlowerPanel(engine::Scene& scene, engine::Transform* ca
     UiText(scene, "Up", &priceInfo->GetTransform(), Centered({0.f, 0.5f}, {60.f, 60.f}, {46.f, 0.f}), "+1", 36.f,
            palette::White, true);
     UiImage(scene, "Coin", &priceInfo->GetTransform(), Centered({0.f, 0.5f}, {48.f, 48.f}, {100.f, 0.f}),
-            engine::ImageShape::Coin, palette::Honey);
+            Icons().Coin, palette::Honey);
     engine::GameObject* maxInfo = UiObject(scene, "MaxInfo", b, Fill());
     UiImage(scene, "Star", &maxInfo->GetTransform(), Centered({0.f, 0.5f}, {52.f, 52.f}, {70.f, 0.f}),
             engine::ImageShape::Hexagon, palette::Honey);
@@ -121,7 +122,7 @@ FlowerSettingsView* BuildFlowerPanel(engine::Scene& scene, engine::Transform* ca
     // A close control beside the one button, so a player can look without buying.
     engine::Button* close =
         UiButton(scene, "Close", body, Centered({1.f, 1.f}, {64.f, 64.f}, {-40.f, -40.f}), palette::Panel, 32.f);
-    UiImage(scene, "Cross", &close->GetTransform(), Centered({0.5f, 0.5f}, {30.f, 30.f}), engine::ImageShape::Cross,
+    UiImage(scene, "Cross", &close->GetTransform(), Centered({0.5f, 0.5f}, {30.f, 30.f}), Icons().Cross,
             palette::White);
     close->OnClick().AddPersistentListener(engine::Callback::Of<&FlowerSettingsView::Hide>(view));
     KeepBodyOnScreen(root, card->GetRect(), canvas, {0.f, 215.f});
@@ -138,11 +139,11 @@ PriceConnect* BuildPriceTag(engine::Scene& scene, engine::Transform* canvas, con
     engine::ProceduralImage* truePrice = UiPanel(scene, "TruePrice", body, Fill(), palette::Leaf, 38.f);
     truePrice->SetRaycastTarget(false);
     UiImage(scene, "Coin", &truePrice->GetTransform(), Centered({0.f, 0.5f}, {46.f, 46.f}, {40.f, 0.f}),
-            engine::ImageShape::Coin, palette::Honey);
+            Icons().Coin, palette::Honey);
     engine::ProceduralImage* falsePrice = UiPanel(scene, "FalsePrice", body, Fill(), palette::Rust, 38.f);
     falsePrice->SetRaycastTarget(false);
     UiImage(scene, "Lock", &falsePrice->GetTransform(), Centered({0.f, 0.5f}, {42.f, 42.f}, {40.f, 0.f}),
-            engine::ImageShape::LockClosed, palette::White);
+            Icons().LockClosed, palette::White);
     engine::Text* price = UiText(scene, "Price", body, Centered({0.5f, 0.5f}, {120.f, 64.f}, {26.f, 0.f}), "", 40.f,
                                  palette::White, true, engine::TextAlignment::Left);
 

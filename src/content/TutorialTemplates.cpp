@@ -1,6 +1,7 @@
 #include "content/TutorialTemplates.h"
 
 #include "content/HexTemplates.h"
+#include "content/Icons.h"
 #include "content/Palette.h"
 #include "content/UiBuild.h"
 #include "engine/Ui.h"
@@ -36,7 +37,7 @@ TutorialHints BuildTutorialHints(engine::Scene& scene, engine::Transform* canvas
     move->SetActive(false);
     GameObject* icon = scene.CreateObject("Icon", &move->GetTransform());
     UiImage(scene, "Hand", &icon->GetTransform(), At({0.5f, 0.5f}, {kHandSize, kHandSize}, -kFingertip * kHandSize),
-            engine::ImageShape::Hand, palette::White);
+            Icons().Hand, palette::White);
     hints.Move = move->AddComponent<Tutor::TutorMove>();
     hints.Move->_tutorData = tutorData;
     hints.Move->_timeSpeed = tuning.MoveTimeSpeed;
@@ -49,7 +50,7 @@ TutorialHints BuildTutorialHints(engine::Scene& scene, engine::Transform* canvas
         UiObject(scene, "TutorClicker", canvas, RectSpec{{0.f, 0.f}, {0.f, 0.f}, {0.5f, 0.5f}, {kRingSize, kRingSize}});
     clicker->SetActive(false);
     UiImage(scene, "Glow", &clicker->GetTransform(), Fill(), engine::ImageShape::Circle, Color{1.f, 1.f, 0.9f, 0.22f});
-    UiImage(scene, "Ring", &clicker->GetTransform(), Fill(), engine::ImageShape::Ring, palette::White);
+    UiImage(scene, "Ring", &clicker->GetTransform(), Fill(), Icons().Ring, palette::White);
     hints.Clicker = clicker->AddComponent<Tutor::TutorClicker>();
     hints.Clicker->_tutorData = tutorData;
     hints.Clicker->_timeSpeed = tuning.ClickerTimeSpeed;

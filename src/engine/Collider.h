@@ -8,7 +8,7 @@
 //   +z and -z, flat sides facing +x and -x. `radius` is the circumradius (centre to corner, so
 //   the centre-to-side distance is radius * sqrt(3) / 2) and `height` the full height along
 //   local y, centred on `center`. Scale is applied exactly, as for boxes. Turn the object 30
-//   degrees about y for flat-top tiles.
+//   degrees about y for a flat-top prism.
 // - CapsuleCollider: `height` is the full length including both caps, along the chosen local
 //   axis; the radius scales by the larger of the two other scale factors, the height by the
 //   axis's own.

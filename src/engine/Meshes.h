@@ -1,6 +1,6 @@
 #pragma once
-// Meshes made in code: the basic shapes, helpers to move, tint and merge them, and the game's
-// models (flower per level, hive per level, bee body and wing) built from those shapes.
+// Meshes made in code: the basic shapes and helpers to move, tint and merge them. A game builds
+// its own models from these and hands them to mesh renderers (`Share`).
 //
 // Every shape has per-vertex normals and white vertex colours unless it says otherwise; a
 // renderer's material colour multiplies the vertex colour. Faces are wound so that they are
@@ -15,7 +15,7 @@
 
 namespace engine::meshes {
 
-// Pointy-top hexagonal prism for the map tiles: corners at +z and -z, flat sides facing +x and -x
+// Pointy-top hexagonal prism: corners at +z and -z, flat sides facing +x and -x
 // (so the width across the flats, along x, is sqrt(3) * radius). Circumradius 1, height 1 from
 // y = -0.5 to y = +0.5, centred on the origin. Flat-shaded: every face has its own normals.
 Mesh HexPrism(float radius = 1.f, float height = 1.f);
@@ -55,21 +55,5 @@ Mesh Merge(const std::vector<Mesh>& parts);
 std::shared_ptr<const Mesh> Share(Mesh mesh, std::string name = {});
 
 int TriangleCount(const Mesh& mesh);
-
-// ---- the game's models ----
-// All stand on y = 0 (their base at the tile's top face) and fit within a tile of radius 1.
-
-// A flower that grows with its level: more petals, a taller stem, and a colour that warms from
-// white through pink and purple to gold. Levels below 1 draw as level 1; above 10 as 10.
-Mesh FlowerModel(int level);
-// The hive: a stack of yellow rings that gains a ring (and grows) with each level, with a dark
-// entrance on its -z side. Levels below 1 draw as level 1; above 10 as 10.
-Mesh HiveModel(int level);
-// The bee's body, about 0.3 long along +z (its flying direction): yellow with two black stripes,
-// black head at the front, stinger at the back. Wings are separate so they can flap.
-Mesh BeeBody();
-// One wing, hinged at the origin and reaching out along +x (mirror it with a negative x scale for
-// the other side); pale, half-transparent colour left to the material.
-Mesh BeeWing();
 
 }  // namespace engine::meshes

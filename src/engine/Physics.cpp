@@ -64,7 +64,7 @@ struct Found {
 };
 
 // Distances that differ by float rounding only (under the slop) count as equal, so that ties
-// such as the six neighbours of a tile come out by instance id.
+// such as six colliders around a point come out by instance id.
 long long DistanceBucket(float t) { return std::llround(static_cast<double>(t) / kSlop); }
 
 bool FoundBefore(const Found& a, const Found& b) {
@@ -206,8 +206,8 @@ struct PhysicsWorld::Impl {
         return Table[static_cast<size_t>(z - TableRect.Z0) * TableWidth + static_cast<size_t>(x - TableRect.X0)];
     }
 
-    // Makes the table cover r, with room to spare on the sides that grow so a map built tile by
-    // tile rebuilds it only a few times; false if that would make it too big.
+    // Makes the table cover r, with room to spare on the sides that grow so a world built piece by
+    // piece rebuilds it only a few times; false if that would make it too big.
     bool Cover(const CellRect& r) {
         if (!Table.empty() && Inside(TableRect, r)) return true;
         CellRect exact = r;

@@ -57,26 +57,14 @@ struct RectArea {
     friend bool operator==(const RectArea&, const RectArea&) = default;
 };
 
-// Shapes the renderer draws in code for an image without a sprite it knows.
+// Shapes the renderer draws in code for an image without a sprite it knows: the four below, and
+// from FirstIcon on the icons a game registers (engine/Icons.h).
 enum class ImageShape : std::uint8_t {
     Rectangle,
     RoundedRectangle,  // corner radius from Image::GetRadius
     Circle,            // the ellipse inside the rectangle
     Hexagon,
-    Coin,
-    LockClosed,
-    LockOpen,
-    Hand,  // the tutorial's pointing hand
-    Bee,
-    Gear,
-    SoundOn,
-    SoundOff,
-    VibrationOn,
-    VibrationOff,
-    Cross,
-    Play,
-    Arrow,  // pointing right
-    Ring,   // a thick white ring with a dark rim, readable on any ground
+    FirstIcon = 16,
 };
 
 // Which part of an image its fill amount keeps.

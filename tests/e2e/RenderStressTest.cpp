@@ -15,6 +15,7 @@
 #include <fstream>
 #include <string>
 
+#include "content/Models.h"
 #include "e2e/RunBinary.h"
 #include "engine/Meshes.h"
 #include "harness/GameHarness.h"
@@ -95,7 +96,8 @@ TEST_F(RenderStressTest, FiveThousandBeesInFlightTakeFewDrawCallsAndAreAllDrawn)
     // The camera shows the whole map, so every bee in the air is drawn: the frame holds a bee's
     // body and wings for each of them on top of what it held before the first bee left.
     namespace ms = engine::meshes;
-    const long long perBee = ms::TriangleCount(ms::BeeBody()) + 2LL * ms::TriangleCount(ms::BeeWing());
+    namespace models = content::models;
+    const long long perBee = ms::TriangleCount(models::BeeBody()) + 2LL * ms::TriangleCount(models::BeeWing());
     const long long added = full["triangles"].get<long long>() - before["triangles"].get<long long>();
     EXPECT_GE(added, perBee * inFlight) << "a bee is " << perBee << " triangles";
     std::printf("%d bees in flight, %d draw calls, %lld triangles (%lld before the first bee)\n", inFlight,

@@ -21,6 +21,7 @@
 
 #include "content/GameContent.h"
 #include "content/HexTemplates.h"
+#include "content/Icons.h"
 #include "e2e/RunBinary.h"
 #include "engine/Application.h"
 #include "engine/Camera.h"
@@ -90,6 +91,7 @@ protected:
     static void SetUpTestSuite() {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
+        content::Icons();  // before the window's atlas is painted
         _window = new engine::sdl::Backend();
         engine::sdl::BackendOptions options;
         options.Width = Width;

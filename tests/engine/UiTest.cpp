@@ -7,6 +7,7 @@
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/EventSystem.h"
+#include "engine/Icons.h"
 #include "engine/Input.h"
 #include "engine/Ui.h"
 
@@ -555,7 +556,8 @@ TEST_F(UiTest, DrawItemsCarryLayoutColourAndContentInDrawOrder) {
     price->SetBold(true);
     price->SetAlignment(TextAlignment::Right);
     Image* coin = Box(&panel->GetTransform(), {60, 0}, {40, 50}, "coin")->AddComponent<Image>();
-    coin->SetShape(ImageShape::Coin);
+    const ImageShape coinShape = IconRegistry::Get().Register("UiTestCoin", [](std::uint8_t*, int, int) {});
+    coin->SetShape(coinShape);
     coin->SetFillAmount(1.5f);
     Image* bar = ImageBox(Root(), {0, 0}, {10, 10});
     bar->SetFill(ImageFill::BottomToTop);
@@ -585,7 +587,7 @@ TEST_F(UiTest, DrawItemsCarryLayoutColourAndContentInDrawOrder) {
     EXPECT_TRUE(items[1].Bold);
     EXPECT_EQ(items[1].Alignment, TextAlignment::Right);
 
-    EXPECT_EQ(items[2].Shape, ImageShape::Coin);
+    EXPECT_EQ(items[2].Shape, coinShape);
     EXPECT_EQ(items[2].FillAmount, 1.f) << "fill amounts are clamped";
     bar->GetGameObject().SetActive(true);
     EXPECT_EQ(bar->GetFillAmount(), 0.f);

@@ -5,9 +5,11 @@
 #include <functional>
 #include <string>
 
+#include "content/Models.h"
 #include "engine/Meshes.h"
 
 using namespace engine;
+namespace models = content::models;
 
 namespace {
 
@@ -49,12 +51,12 @@ TEST(MeshesTest, EveryShapeIsWellFormedAndWoundForCulling) {
         {"quad", [] { return meshes::Quad(); }},
         {"disc", [] { return meshes::Disc(); }},
         {"mirrored box", [] { return meshes::Transformed(meshes::Box(), meshes::Trs(Vector3(1.f), Vector3(10.f, 20.f, 30.f), Vector3(-1.f, 2.f, 0.5f))); }},
-        {"flower 1", [] { return meshes::FlowerModel(1); }},
-        {"flower 10", [] { return meshes::FlowerModel(10); }},
-        {"hive 1", [] { return meshes::HiveModel(1); }},
-        {"hive 10", [] { return meshes::HiveModel(10); }},
-        {"bee", [] { return meshes::BeeBody(); }},
-        {"wing", [] { return meshes::BeeWing(); }},
+        {"flower 1", [] { return models::FlowerModel(1); }},
+        {"flower 10", [] { return models::FlowerModel(10); }},
+        {"hive 1", [] { return models::HiveModel(1); }},
+        {"hive 10", [] { return models::HiveModel(10); }},
+        {"bee", [] { return models::BeeBody(); }},
+        {"wing", [] { return models::BeeWing(); }},
     };
     for (const Shape& s : shapes) {
         const Mesh m = s.Make();
@@ -100,7 +102,7 @@ TEST(MeshesTest, AppendMovesTintsAndOffsetsTheIndices) {
 }
 
 TEST(MeshesTest, ModelsGrowWithTheirLevelAndClampOutsideOneToTen) {
-    for (auto make : {&meshes::FlowerModel, &meshes::HiveModel}) {
+    for (auto make : {&models::FlowerModel, &models::HiveModel}) {
         int previous = 0;
         for (int level = 1; level <= 10; ++level) {
             const Mesh m = make(level);
@@ -117,11 +119,11 @@ TEST(MeshesTest, ModelsGrowWithTheirLevelAndClampOutsideOneToTen) {
         EXPECT_EQ(make(11).Positions, make(10).Positions);
     }
     // The flower's colour changes from level to level.
-    EXPECT_FALSE(meshes::FlowerModel(1).Colors == meshes::FlowerModel(2).Colors);
+    EXPECT_FALSE(models::FlowerModel(1).Colors == models::FlowerModel(2).Colors);
 }
 
 TEST(MeshesTest, BeeFacesPlusZAndHasItsStripes) {
-    const Mesh bee = meshes::BeeBody();
+    const Mesh bee = models::BeeBody();
     float minZ = 1.f, maxZ = -1.f;
     int dark = 0, yellow = 0;
     for (size_t i = 0; i < bee.Positions.size(); ++i) {
@@ -136,7 +138,7 @@ TEST(MeshesTest, BeeFacesPlusZAndHasItsStripes) {
     EXPECT_GT(dark, 0);
     EXPECT_GT(yellow, 0);
     // The wing hinges at the origin and reaches out along +x.
-    for (const Vector3& p : meshes::BeeWing().Positions) EXPECT_GE(p.x, -1e-4f);
+    for (const Vector3& p : models::BeeWing().Positions) EXPECT_GE(p.x, -1e-4f);
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 
 #include <filesystem>
 
+#include "content/Icons.h"
+#include "content/Models.h"
 #include "engine/Ui.h"
 #include "render/RenderFixture.h"
 
 using namespace engine;
+namespace models = content::models;
 using render_test::Rgb;
 using render_test::TileCentre;
 
@@ -102,8 +105,8 @@ TEST_F(RenderBackendTest, ScreenshotFileHoldsTheFrame) {
 
 TEST_F(RenderBackendTest, ManyCopiesOfAMeshAreOneDrawCallWithTheirOwnColours) {
     AddCamera({0.f, 30.f, -0.01f}, {0.f, 0.f, 0.f});
-    const auto body = meshes::Share(meshes::BeeBody());
-    const auto wing = meshes::Share(meshes::BeeWing());
+    const auto body = meshes::Share(models::BeeBody());
+    const auto wing = meshes::Share(models::BeeWing());
     // 5,000 bees with two wings each (one mirrored), all in view.
     for (int i = 0; i < 5000; ++i) {
         const Vector3 at(static_cast<float>(i % 100) * 0.17f - 8.5f, 0.f, static_cast<float>(i / 100) * 0.44f - 11.f);
@@ -198,7 +201,7 @@ TEST_F(RenderBackendTest, ScreenSpaceTextAndShapesAreDrawnInTheirRectangles) {
     auto* coinRect = coin->AddComponent<UiRect>();
     coinRect->SetLayout(Vector2(0.f), Vector2(0.f), Vector2(0.5f), Vector2(80.f, 80.f), Vector2(300.f, 300.f));
     auto* coinImage = coin->AddComponent<Image>();
-    coinImage->SetShape(ImageShape::Coin);
+    coinImage->SetShape(content::Icons().Coin);
     DrawFrame();
 
     // Inside the panel: white text pixels and the dark panel; outside: none of either.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "content/Icons.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/Meshes.h"
@@ -42,6 +43,7 @@ protected:
     static void SetUpTestSuite() {
         // A developer's own display works too; with none, the offscreen driver needs none.
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        content::Icons();  // before the window's atlas is painted
         _backend = new engine::sdl::Backend();
         _openError.clear();
         _opened = _backend->Open(Width, Height, true, &_openError);

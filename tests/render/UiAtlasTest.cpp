@@ -1,4 +1,4 @@
-// The interface atlas: glyph layout from DejaVu Sans and the icons drawn in code.
+// The interface atlas: glyph layout from DejaVu Sans and the icons registered and painted in code.
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+#include "content/Icons.h"
+#include "engine/Icons.h"
 #include "engine/sdl/UiAtlas_internal.h"
 
 using namespace engine;
@@ -31,6 +33,7 @@ Bounds BoundsOf(const std::vector<GlyphQuad>& quads) {
 class UiAtlasTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        content::Icons();
         _atlas = new UiAtlas();
         _built = _atlas->Build(FontFolder, &_error);
     }
@@ -132,51 +135,56 @@ TEST(Utf8Test, CodepointsDecodeAndBadBytesReadAsReplacement) {
 
 TEST(IconsTest, IconsFillTheirMiddlesAndLeaveTheirCornersClear) {
     constexpr int size = 64;
+    const content::GameIcons& icons = content::Icons();
+    const IconRegistry& registry = IconRegistry::Get();
+    auto draw = [&registry](ImageShape shape, std::uint8_t* px) { registry.Find(shape)->Paint(px, size * 4, size); };
+    auto name = [&registry](ImageShape shape) { return registry.Find(shape)->Name; };
     struct Case {
         ImageShape Shape;
         int X, Y;  // a pixel the icon must cover
     };
     const Case cases[] = {
-        {ImageShape::Coin, 32, 32},       {ImageShape::LockClosed, 16, 42}, {ImageShape::LockOpen, 16, 42},
-        {ImageShape::Hand, 30, 8},        {ImageShape::Bee, 34, 38},        {ImageShape::Gear, 32, 16},
-        {ImageShape::SoundOn, 12, 32},    {ImageShape::SoundOff, 12, 32},   {ImageShape::VibrationOn, 32, 14},
-        {ImageShape::VibrationOff, 22, 14}, {ImageShape::Cross, 32, 32},    {ImageShape::Play, 30, 32},
-        {ImageShape::Arrow, 32, 32},      {ImageShape::Ring, 32, 7},
+        {icons.Coin, 32, 32},       {icons.LockClosed, 16, 42}, {icons.LockOpen, 16, 42},
+        {icons.Hand, 30, 8},        {icons.Bee, 34, 38},        {icons.Gear, 32, 16},
+        {icons.SoundOn, 12, 32},    {icons.SoundOff, 12, 32},   {icons.VibrationOn, 32, 14},
+        {icons.VibrationOff, 22, 14}, {icons.Cross, 32, 32},    {icons.Play, 30, 32},
+        {icons.Arrow, 32, 32},      {icons.Ring, 32, 7},
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> px(size * size * 4, 0);
-        DrawIcon(c.Shape, px.data(), size * 4, size);
-        EXPECT_GT(px[static_cast<size_t>((c.Y * size + c.X) * 4 + 3)], 200) << ShapeName(c.Shape);
-        EXPECT_EQ(px[3], 0) << ShapeName(c.Shape);
-        EXPECT_TRUE(IsIconShape(c.Shape));
+        ASSERT_NE(registry.Find(c.Shape), nullptr);
+        draw(c.Shape, px.data());
+        EXPECT_GT(px[static_cast<size_t>((c.Y * size + c.X) * 4 + 3)], 200) << name(c.Shape);
+        EXPECT_EQ(px[3], 0) << name(c.Shape);
     }
     // The gear has a hole; the coin is gold whatever the tint.
     std::vector<std::uint8_t> gear(size * size * 4, 0), coin(size * size * 4, 0);
-    DrawIcon(ImageShape::Gear, gear.data(), size * 4, size);
+    draw(icons.Gear, gear.data());
     EXPECT_LT(gear[static_cast<size_t>((32 * size + 32) * 4 + 3)], 50);
     // So has the ring: the flower under the tap hint stays in view.
     std::vector<std::uint8_t> ring(size * size * 4, 0);
-    DrawIcon(ImageShape::Ring, ring.data(), size * 4, size);
+    draw(icons.Ring, ring.data());
     EXPECT_EQ(ring[static_cast<size_t>((32 * size + 32) * 4 + 3)], 0);
-    DrawIcon(ImageShape::Coin, coin.data(), size * 4, size);
+    draw(icons.Coin, coin.data());
     const std::uint8_t* c = &coin[static_cast<size_t>((32 * size + 32) * 4)];
     EXPECT_TRUE(c[0] > 200 && c[1] > 120 && c[2] < 60);
-    EXPECT_FALSE(IsIconShape(ImageShape::Hexagon));
+    EXPECT_EQ(registry.Find(ImageShape::Hexagon), nullptr);
 }
 
 TEST_F(UiAtlasTest, SpriteNamesMatchShapesWithoutRegardToCase) {
     ImageShape s = ImageShape::Rectangle;
     EXPECT_TRUE(Atlas().ShapeForSprite("lockopen", s));
-    EXPECT_EQ(s, ImageShape::LockOpen);
+    EXPECT_EQ(s, content::Icons().LockOpen);
     EXPECT_TRUE(Atlas().ShapeForSprite("Coin", s));
-    EXPECT_EQ(s, ImageShape::Coin);
+    EXPECT_EQ(s, content::Icons().Coin);
     EXPECT_FALSE(Atlas().ShapeForSprite("Coins", s));
-    EXPECT_EQ(s, ImageShape::Coin);
-    EXPECT_NE(Atlas().GetIcon(ImageShape::Bee), nullptr);
+    EXPECT_EQ(s, content::Icons().Coin);
+    EXPECT_NE(Atlas().GetIcon(content::Icons().Bee), nullptr);
     EXPECT_EQ(Atlas().GetIcon(ImageShape::Circle), nullptr);
 }
 
 TEST(UiAtlasFontsTest, MissingFontsLeaveIconsWorkingAndSayWhy) {
+    content::Icons();
     UiAtlas atlas;
     std::string error;
     EXPECT_FALSE(atlas.Build("/nonexistent-font-folder", &error));
@@ -185,7 +193,7 @@ TEST(UiAtlasFontsTest, MissingFontsLeaveIconsWorkingAndSayWhy) {
     std::vector<GlyphQuad> quads;
     EXPECT_EQ(atlas.LayoutText("123", 30.f, false, TextAlignment::Center, Vector2(100.f), quads), 0);
     EXPECT_TRUE(quads.empty());
-    EXPECT_NE(atlas.GetIcon(ImageShape::Coin), nullptr);
+    EXPECT_NE(atlas.GetIcon(content::Icons().Coin), nullptr);
 }
 
 }  // namespace
@@ -234,6 +242,54 @@ TEST(UiAtlasCacheTest, ASecondBuildReadsTheCacheAndAChangedSizeRendersAgain) {
     ASSERT_TRUE(damaged.Build(FontFolder, &error, cache)) << error;
     EXPECT_TRUE(damaged.RenderedGlyphs());
     EXPECT_EQ(damaged.GetPixels(), resized.GetPixels());
+
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+// Icons belong to whoever registers them: one registered here is painted into the next atlas
+// built, found by its name as a sprite, and makes a cached atlas build anew.
+TEST(UiAtlasCacheTest, ARegisteredIconIsPaintedAndMakesANewCache) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("hexhive-icons-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string cache = (dir / "uiatlas.cache").string();
+    std::string error;
+    UiAtlas before;
+    ASSERT_TRUE(before.Build(FontFolder, &error, cache)) << error;
+
+    // A square in the middle of the cell, red; the rest left clear.
+    const IconPainter square = [](std::uint8_t* rgba, int stride, int size) {
+        for (int y = size / 4; y < size * 3 / 4; ++y)
+            for (int x = size / 4; x < size * 3 / 4; ++x) {
+                std::uint8_t* p = rgba + y * stride + x * 4;
+                p[0] = 255, p[1] = 0, p[2] = 0, p[3] = 255;
+            }
+    };
+    const std::uint64_t keyBefore = IconRegistry::Get().GetKey();
+    const ImageShape shape = IconRegistry::Get().Register("AtlasTestSquare", square);
+    EXPECT_GE(static_cast<int>(shape), static_cast<int>(ImageShape::FirstIcon));
+    EXPECT_EQ(IconRegistry::Get().Register("AtlasTestSquare", square), shape) << "the same name, the same shape";
+    EXPECT_NE(IconRegistry::Get().GetKey(), keyBefore);
+    EXPECT_EQ(before.GetIcon(shape), nullptr) << "an atlas holds the icons registered when it was built";
+
+    UiAtlas after;
+    ASSERT_TRUE(after.Build(FontFolder, &error, cache)) << error;
+    EXPECT_TRUE(after.RenderedGlyphs()) << "a cache made with other icons is not used";
+    const AtlasRegion* region = after.GetIcon(shape);
+    ASSERT_NE(region, nullptr);
+    auto texel = [&after](Vector2 uv) {
+        const int x = static_cast<int>(uv.x * UiAtlas::Width), y = static_cast<int>(uv.y * UiAtlas::Height);
+        return &after.GetPixels()[(static_cast<size_t>(y) * UiAtlas::Width + static_cast<size_t>(x)) * 4];
+    };
+    const std::uint8_t* middle = texel((region->UvMin + region->UvMax) * 0.5f);
+    EXPECT_TRUE(middle[0] == 255 && middle[1] == 0 && middle[3] == 255);
+    EXPECT_EQ(texel(region->UvMin)[3], 0);
+    ImageShape named = ImageShape::Rectangle;
+    EXPECT_TRUE(after.ShapeForSprite("atlastestsquare", named));
+    EXPECT_EQ(named, shape);
+    EXPECT_TRUE(after.ShapeForSprite("circle", named));
+    EXPECT_EQ(named, ImageShape::Circle);
 
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

@@ -1,13 +1,14 @@
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include <stb/stb_truetype.h>
 
 #include "engine/AtomicFile.h"
+#include "engine/Icons.h"
 
 #include "engine/sdl/UiAtlas_internal.h"
 
@@ -15,19 +16,12 @@ namespace engine::sdl {
 
 namespace {
 
-constexpr ImageShape IconShapes[] = {
-    ImageShape::Coin,      ImageShape::LockClosed,  ImageShape::LockOpen,     ImageShape::Hand,
-    ImageShape::Bee,       ImageShape::Gear,        ImageShape::SoundOn,      ImageShape::SoundOff,
-    ImageShape::VibrationOn, ImageShape::VibrationOff, ImageShape::Cross,     ImageShape::Play,
-    ImageShape::Arrow,     ImageShape::Ring,
-};
-
-constexpr ImageShape AllShapes[] = {
-    ImageShape::Rectangle, ImageShape::RoundedRectangle, ImageShape::Circle, ImageShape::Hexagon,
-    ImageShape::Coin,      ImageShape::LockClosed,       ImageShape::LockOpen, ImageShape::Hand,
-    ImageShape::Bee,       ImageShape::Gear,             ImageShape::SoundOn, ImageShape::SoundOff,
-    ImageShape::VibrationOn, ImageShape::VibrationOff,   ImageShape::Cross,   ImageShape::Play,
-    ImageShape::Arrow,     ImageShape::Ring,
+// The shapes the shader draws, by the names sprites may give them.
+constexpr std::pair<ImageShape, std::string_view> DrawnShapes[] = {
+    {ImageShape::Rectangle, "Rectangle"},
+    {ImageShape::RoundedRectangle, "RoundedRectangle"},
+    {ImageShape::Circle, "Circle"},
+    {ImageShape::Hexagon, "Hexagon"},
 };
 
 // The characters baked: printable ASCII, Latin-1, and the few signs an interface uses.
@@ -90,34 +84,6 @@ std::uint32_t NextCodepoint(std::string_view text, size_t& i) {
     }
     i += static_cast<size_t>(extra) + 1;
     return cp;
-}
-
-std::string_view ShapeName(ImageShape shape) {
-    switch (shape) {
-        case ImageShape::Rectangle: return "Rectangle";
-        case ImageShape::RoundedRectangle: return "RoundedRectangle";
-        case ImageShape::Circle: return "Circle";
-        case ImageShape::Hexagon: return "Hexagon";
-        case ImageShape::Coin: return "Coin";
-        case ImageShape::LockClosed: return "LockClosed";
-        case ImageShape::LockOpen: return "LockOpen";
-        case ImageShape::Hand: return "Hand";
-        case ImageShape::Bee: return "Bee";
-        case ImageShape::Gear: return "Gear";
-        case ImageShape::SoundOn: return "SoundOn";
-        case ImageShape::SoundOff: return "SoundOff";
-        case ImageShape::VibrationOn: return "VibrationOn";
-        case ImageShape::VibrationOff: return "VibrationOff";
-        case ImageShape::Cross: return "Cross";
-        case ImageShape::Play: return "Play";
-        case ImageShape::Arrow: return "Arrow";
-        case ImageShape::Ring: return "Ring";
-    }
-    return "";
-}
-
-bool IsIconShape(ImageShape shape) {
-    return std::find(std::begin(IconShapes), std::end(IconShapes), shape) != std::end(IconShapes);
 }
 
 bool UiAtlas::Reserve(int w, int h, int& x, int& y) {
@@ -246,10 +212,11 @@ bool UiAtlas::BakeGlyphs(Font& font, GlyphCache& cache, std::string* error) {
 }
 
 void UiAtlas::DrawIcons() {
-    for (ImageShape shape : IconShapes) {
+    for (const Icon& icon : IconRegistry::Get().GetAll()) {
+        const ImageShape shape = icon.Shape;
         int x = 0, y = 0;
         if (!Reserve(IconSize, IconSize, x, y)) return;
-        DrawIcon(shape, &_pixels[(static_cast<size_t>(y) * Width + static_cast<size_t>(x)) * 4], Width * 4, IconSize);
+        icon.Paint(&_pixels[(static_cast<size_t>(y) * Width + static_cast<size_t>(x)) * 4], Width * 4, IconSize);
         // Half a texel in, so linear filtering stays inside the cell.
         AtlasRegion r;
         r.UvMin = Vector2((static_cast<float>(x) + 0.5f) / Width, (static_cast<float>(y) + 0.5f) / Height);
@@ -298,6 +265,8 @@ bool UiAtlas::Build(const std::string& fontFolder, std::string* error, const std
     header.Put(static_cast<std::int32_t>(Width));
     header.Put(static_cast<std::int32_t>(Height));
     header.Put(static_cast<std::uint32_t>(BakedCodepoints().size()));
+    // The icons are painted ahead of the glyphs on every build; a changed set still makes a new cache.
+    header.Put(IconRegistry::Get().GetKey());
 
     if (!cacheFile.empty()) {
         GlyphCache cache;
@@ -330,18 +299,12 @@ const AtlasRegion* UiAtlas::GetIcon(ImageShape shape) const {
 }
 
 bool UiAtlas::ShapeForSprite(std::string_view sprite, ImageShape& shape) const {
-    for (ImageShape s : AllShapes) {
-        const std::string_view name = ShapeName(s);
-        if (name.size() != sprite.size()) continue;
-        bool same = true;
-        for (size_t i = 0; i < name.size() && same; ++i)
-            same = std::tolower(static_cast<unsigned char>(name[i])) == std::tolower(static_cast<unsigned char>(sprite[i]));
-        if (same) {
-            shape = s;
+    for (const auto& [drawn, name] : DrawnShapes)
+        if (SameNameIgnoringCase(name, sprite)) {
+            shape = drawn;
             return true;
         }
-    }
-    return false;
+    return IconRegistry::Get().FindByName(sprite, shape);
 }
 
 const UiAtlas::Glyph* UiAtlas::Find(const Font& font, std::uint32_t codepoint) const {

@@ -1,6 +1,6 @@
 #pragma once
 // The interface's one texture, built on the CPU: the glyphs of DejaVu Sans and DejaVu Sans Bold
-// as signed distance fields (sharp at any size), the icons drawn in code, and a white texel.
+// as signed distance fields (sharp at any size), the registered icons painted in code, and a white texel.
 // Also lays out text into glyph quads. No GL here, so it can be tested without a window.
 
 #include <cstdint>
@@ -54,11 +54,11 @@ public:
     const std::vector<std::uint8_t>& GetPixels() const { return _pixels; }  // RGBA, row 0 first
     bool HasFont(bool bold) const { return bold ? _bold.Loaded : _regular.Loaded; }
     AtlasRegion GetWhite() const { return _white; }
-    // The icon of a shape drawn in code, or none for shapes the shader draws (rectangles,
-    // rounded rectangles, circles, hexagons).
+    // The icon of a registered icon's shape (engine/Icons.h), or none for shapes the shader draws
+    // (rectangles, rounded rectangles, circles, hexagons).
     const AtlasRegion* GetIcon(ImageShape shape) const;
-    // Sprite names the renderer knows are the icon shapes' names ("Coin", "LockClosed", ...),
-    // matched without regard to case.
+    // Sprite names the renderer knows are the shapes' names ("Circle", ...) and the registered
+    // icons' names, matched without regard to case.
     bool ShapeForSprite(std::string_view sprite, ImageShape& shape) const;
 
     // Appends the glyphs of `text` laid out in a box of `size` element units: lines split at
@@ -102,13 +102,6 @@ private:
     float _bakeSize = BakeSize;
     bool _rendered = false;
 };
-
-// Draws one icon in code into a square RGBA cell (row 0 at the top). Exposed for the atlas.
-void DrawIcon(ImageShape shape, std::uint8_t* rgba, int stride, int size);
-// Whether a shape is one of the icons drawn in code (as opposed to drawn by the shader).
-bool IsIconShape(ImageShape shape);
-// The names of shapes as sprite names.
-std::string_view ShapeName(ImageShape shape);
 
 // Decodes the next UTF-8 code point at `i`, advancing it; bad bytes read as U+FFFD.
 std::uint32_t NextCodepoint(std::string_view text, size_t& i);
