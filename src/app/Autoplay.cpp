@@ -28,7 +28,6 @@ namespace {
 
 using engine::InputScriptEntry;
 using engine::InputScriptTarget;
-using engine::InputScriptTargetKind;
 
 // Nodes farther apart than neighbouring tiles are not tried: a longer line would cross tiles.
 constexpr float kNeighbourReach = content::HexTileSpacing * 1.05f;
@@ -41,12 +40,7 @@ constexpr double kReaction = 0.05;
 // The longest finger movement of one pan, in pixels.
 constexpr float kPanReach = 260.f;
 
-InputScriptTarget Button(const char* name) {
-    InputScriptTarget t;
-    t.Kind = InputScriptTargetKind::Button;
-    t.Name = name;
-    return t;
-}
+InputScriptTarget Button(const char* name) { return ButtonTarget(name); }
 
 // The tile under a world point.
 content::AxialCoord AxialOf(const engine::Vector3& world) {
@@ -59,6 +53,7 @@ content::AxialCoord AxialOf(const engine::Vector3& world) {
 
 Autoplay::Autoplay(content::GameContent& game, engine::Engine& engine, bool print)
     : _game(game), _engine(engine), _print(print) {
+    AddScreenTargetKinds(_hands);
     _hands.SetScreenHeight(static_cast<float>(engine.App().GetScreenHeight()));
     _hands.SetTargetResolver([this](const InputScriptTarget& target) { return ResolveScreenTarget(_game, _engine, target); });
 }
@@ -117,11 +112,7 @@ std::optional<engine::Vector2> Autoplay::Touchable(const engine::Vector3& world)
 
 InputScriptTarget Autoplay::TileOf(const Flowers::Flower& node) const {
     const content::AxialCoord c = AxialOf(node.GetTransform().GetPosition());
-    InputScriptTarget t;
-    t.Kind = InputScriptTargetKind::Tile;
-    t.Q = c.Q;
-    t.R = c.R;
-    return t;
+    return TileTarget(c.Q, c.R);
 }
 
 bool Autoplay::TryPanel() {
@@ -165,10 +156,7 @@ bool Autoplay::TryBuyTile() {
         auto* hex = map->GetChild(i)->GetGameObject().GetComponent<Hex::Hex>();
         if (!hex || hex->IsOpened() || !hex->IsWait() || hex->GetPrice() > coins) continue;
         const content::AxialCoord c = AxialOf(hex->GetTransform().GetPosition());
-        InputScriptTarget label;
-        label.Kind = InputScriptTargetKind::Label;
-        label.Q = c.Q;
-        label.R = c.R;
+        const InputScriptTarget label = LabelTarget(c.Q, c.R);
         // Through the label's button, as a tap would.
         if (!ResolveScreenTarget(_game, _engine, label) || !Touchable(hex->GetTransform().GetPosition())) {
             if (!offScreen && !IsUnreachable(hex->GetTransform().GetPosition())) offScreen = hex->GetTransform().GetPosition();

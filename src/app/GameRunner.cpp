@@ -173,6 +173,7 @@ int RunGame(const AppOptions& options, const FrameHook& beforeFrame) {
     // A script replays its input through the same path as the devices; a recorded one also
     // carries the seed and every frame's step.
     engine::InputScript script;
+    AddScreenTargetKinds(script);
     if (!options.Script.empty() && !script.LoadFromFile(options.Script, &error)) {
         std::fprintf(stderr, "hexhive: %s\n", error.c_str());
         return 2;

@@ -55,16 +55,16 @@ Hex::Hex* FindTile(content::GameContent& game, int q, int r) {
 
 std::optional<engine::Vector2> ResolveScreenTarget(content::GameContent& game, engine::Engine& engine,
                                                    const engine::InputScriptTarget& target) {
-    switch (target.Kind) {
-        case engine::InputScriptTargetKind::Tile:
+    switch (static_cast<ScreenTarget>(target.Kind)) {
+        case ScreenTarget::Tile:
             return Project(engine, content::AxialToWorld({target.Q, target.R}));
-        case engine::InputScriptTargetKind::Label: {
+        case ScreenTarget::Label: {
             Hex::Hex* hex = FindTile(game, target.Q, target.R);
             if (!hex || !hex->_canvas || !hex->_canvas->IsActiveInHierarchy()) return std::nullopt;
             engine::Button* button = hex->_canvas->GetComponentInChildren<engine::Button>();
             return button ? ButtonCentre(*button, engine) : std::nullopt;
         }
-        case engine::InputScriptTargetKind::Button: {
+        case ScreenTarget::Button: {
             // The first running button of that name, in the interface's order.
             engine::GameObject* canvas = game.Parts().MainCanvas;
             if (!canvas) return std::nullopt;

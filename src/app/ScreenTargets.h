@@ -3,7 +3,10 @@
 // label, or a button of the interface by its object name. The autoplay demo aims its touches
 // the same way.
 
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "engine/InputScript.h"
 #include "engine/Math.h"
@@ -16,6 +19,29 @@ class Engine;
 }
 namespace Hex {
 class Hex;
+}
+
+// The kinds of target the game's scripts name: "tile Q R" (a tile's centre), "label Q R" (the price
+// label of a waiting tile) and "button NAME" (the middle of the running interface button of that
+// object name).
+enum class ScreenTarget : std::uint8_t { Tile, Label, Button };
+
+// Teaches a script the three kinds; before it reads a file.
+inline void AddScreenTargetKinds(engine::InputScript& script) {
+    using Args = engine::InputScriptTargetArgs;
+    script.AddTargetKind(static_cast<std::uint8_t>(ScreenTarget::Tile), "tile", Args::TwoWholeNumbers, "Q R");
+    script.AddTargetKind(static_cast<std::uint8_t>(ScreenTarget::Label), "label", Args::TwoWholeNumbers, "Q R");
+    script.AddTargetKind(static_cast<std::uint8_t>(ScreenTarget::Button), "button", Args::OneName, "NAME");
+}
+
+inline engine::InputScriptTarget TileTarget(int q, int r) {
+    return {static_cast<std::uint8_t>(ScreenTarget::Tile), q, r, {}};
+}
+inline engine::InputScriptTarget LabelTarget(int q, int r) {
+    return {static_cast<std::uint8_t>(ScreenTarget::Label), q, r, {}};
+}
+inline engine::InputScriptTarget ButtonTarget(std::string name) {
+    return {static_cast<std::uint8_t>(ScreenTarget::Button), 0, 0, std::move(name)};
 }
 
 // Engine screen pixels (bottom-left origin), or nothing when the target is not on the screen.

@@ -52,49 +52,70 @@ std::optional<Key> ScriptKey(std::string_view name) {
 
 using text::Quoted;
 
-constexpr const char* kTargetForms = "\"tile Q R\", \"label Q R\" or \"button NAME\"";
+using Kinds = std::vector<InputScriptTargetKind>;
 
-// Reads "tile Q R", "label Q R" or "button NAME" from w[at] and moves `at` past it; on a
-// problem returns its description, naming the command.
-std::optional<std::string> ParseTarget(const std::vector<std::string_view>& w, std::size_t& at,
+// The forms a target may take, for messages: "\"cell Q R\", \"card N\" or \"button NAME\"".
+std::string TargetForms(const Kinds& kinds) {
+    if (kinds.empty()) return "no kind of target is known to this script's reader";
+    std::string forms;
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        if (i > 0) forms += i + 1 == kinds.size() ? " or " : ", ";
+        forms += "\"" + kinds[i].Word + " " + kinds[i].ArgNames + "\"";
+    }
+    return forms;
+}
+
+const InputScriptTargetKind* FindKind(const Kinds& kinds, std::string_view word) {
+    for (const InputScriptTargetKind& k : kinds)
+        if (k.Word == word) return &k;
+    return nullptr;
+}
+
+// Reads a target from w[at] and moves `at` past it; on a problem returns its description,
+// naming the command.
+std::optional<std::string> ParseTarget(const std::vector<std::string_view>& w, std::size_t& at, const Kinds& kinds,
                                        InputScriptTarget& target) {
     const std::string cmd = Quoted(w[1]);
-    const std::string forms = w[1] == "drag" ? cmd + " needs two targets, each " + kTargetForms
-                                             : cmd + " needs a target: " + kTargetForms;
+    const std::string forms = w[1] == "drag" ? cmd + " needs two targets, each " + TargetForms(kinds)
+                                             : cmd + " needs a target: " + TargetForms(kinds);
     if (at >= w.size()) return forms;
-    const std::string_view kind = w[at];
-    if (kind == "tile" || kind == "label") {
+    const std::string_view word = w[at];
+    const InputScriptTargetKind* kind = FindKind(kinds, word);
+    if (!kind) return forms;
+    target.Kind = kind->Kind;
+    if (kind->Args == InputScriptTargetArgs::TwoWholeNumbers) {
         if (at + 2 >= w.size()) return forms;
         std::optional<int> q = ParseNumber<int>(w[at + 1]);
         std::optional<int> r = ParseNumber<int>(w[at + 2]);
-        if (!q || !r) return "\"" + std::string(w[1]) + " " + std::string(kind) + "\" needs Q and R as whole numbers";
-        target.Kind = kind == "tile" ? InputScriptTargetKind::Tile : InputScriptTargetKind::Label;
+        if (!q || !r) {
+            const std::size_t space = kind->ArgNames.find(' ');
+            const std::string first = kind->ArgNames.substr(0, space);
+            const std::string second = space == std::string::npos ? first : kind->ArgNames.substr(space + 1);
+            return "\"" + std::string(w[1]) + " " + std::string(word) + "\" needs " + first + " and " + second +
+                   " as whole numbers";
+        }
         target.Q = *q;
         target.R = *r;
         at += 3;
         return std::nullopt;
     }
-    if (kind == "button") {
-        if (at + 1 >= w.size()) return forms;
-        target.Kind = InputScriptTargetKind::Button;
-        target.Name = std::string(w[at + 1]);
-        at += 2;
-        return std::nullopt;
-    }
-    return forms;
+    if (at + 1 >= w.size()) return forms;
+    target.Name = std::string(w[at + 1]);
+    at += 2;
+    return std::nullopt;
 }
 
-std::string Describe(const InputScriptTarget& t) {
-    switch (t.Kind) {
-        case InputScriptTargetKind::Tile: return "tile (" + std::to_string(t.Q) + ", " + std::to_string(t.R) + ")";
-        case InputScriptTargetKind::Label: return "label (" + std::to_string(t.Q) + ", " + std::to_string(t.R) + ")";
-        case InputScriptTargetKind::Button: return "button " + Quoted(t.Name);
+std::string Describe(const Kinds& kinds, const InputScriptTarget& t) {
+    for (const InputScriptTargetKind& k : kinds) {
+        if (k.Kind != t.Kind) continue;
+        if (k.Args == InputScriptTargetArgs::OneName) return k.Word + " " + Quoted(t.Name);
+        return k.Word + " (" + std::to_string(t.Q) + ", " + std::to_string(t.R) + ")";
     }
     return "target";
 }
 
 // Reads one non-blank line; on a problem returns its description.
-std::optional<std::string> ParseLine(const std::vector<std::string_view>& w, InputScriptEntry& e) {
+std::optional<std::string> ParseLine(const std::vector<std::string_view>& w, const Kinds& kinds, InputScriptEntry& e) {
     std::optional<double> time = ParseNumber<double>(w[0]);
     if (!time || *time < 0.0) return Quoted(w[0]) + " is not a time in seconds (a number, 0 or more)";
     if (w.size() < 2) return "a time needs a command after it";
@@ -114,8 +135,8 @@ std::optional<std::string> ParseLine(const std::vector<std::string_view>& w, Inp
     if (cmd == "tap") {
         std::size_t at = 2;
         InputScriptTarget target;
-        if (std::optional<std::string> problem = ParseTarget(w, at, target)) return problem;
-        if (at != w.size()) return std::string("\"tap\" takes one target: ") + kTargetForms;
+        if (std::optional<std::string> problem = ParseTarget(w, at, kinds, target)) return problem;
+        if (at != w.size()) return "\"tap\" takes one target: " + TargetForms(kinds);
         const int line = e.Line;
         e = InputScriptEntry::Tap(e.Time, target);
         e.Line = line;
@@ -124,9 +145,9 @@ std::optional<std::string> ParseLine(const std::vector<std::string_view>& w, Inp
     if (cmd == "drag") {
         std::size_t at = 2;
         InputScriptTarget from, to;
-        if (std::optional<std::string> problem = ParseTarget(w, at, from)) return problem;
-        if (std::optional<std::string> problem = ParseTarget(w, at, to)) return problem;
-        if (at != w.size()) return std::string("\"drag\" takes two targets, each ") + kTargetForms;
+        if (std::optional<std::string> problem = ParseTarget(w, at, kinds, from)) return problem;
+        if (std::optional<std::string> problem = ParseTarget(w, at, kinds, to)) return problem;
+        if (at != w.size()) return "\"drag\" takes two targets, each " + TargetForms(kinds);
         const int line = e.Line;
         e = InputScriptEntry::Drag(e.Time, from, to);
         e.Line = line;
@@ -300,21 +321,6 @@ InputScriptEntry InputScriptEntry::Up(double time, float x, float y) {
     e.Command = InputScriptCommand::Up;
     return e;
 }
-InputScriptEntry InputScriptEntry::TapTile(double time, int q, int r) {
-    InputScriptEntry e;
-    e.Time = time;
-    e.Command = InputScriptCommand::TapTile;
-    e.Q = q;
-    e.R = r;
-    return e;
-}
-InputScriptEntry InputScriptEntry::DragTile(double time, int q1, int r1, int q2, int r2) {
-    InputScriptEntry e = TapTile(time, q1, r1);
-    e.Command = InputScriptCommand::DragTile;
-    e.Q2 = q2;
-    e.R2 = r2;
-    return e;
-}
 InputScriptEntry InputScriptEntry::PressKey(double time, engine::Key key) {
     InputScriptEntry e;
     e.Time = time;
@@ -323,15 +329,20 @@ InputScriptEntry InputScriptEntry::PressKey(double time, engine::Key key) {
     return e;
 }
 InputScriptEntry InputScriptEntry::Tap(double time, const InputScriptTarget& target) {
-    InputScriptEntry e = TapTile(time, target.Q, target.R);
+    InputScriptEntry e;
+    e.Time = time;
+    e.Command = InputScriptCommand::Tap;
+    e.Q = target.Q;
+    e.R = target.R;
     e.Kind = target.Kind;
     e.Name = target.Name;
     return e;
 }
 InputScriptEntry InputScriptEntry::Drag(double time, const InputScriptTarget& from, const InputScriptTarget& to) {
-    InputScriptEntry e = DragTile(time, from.Q, from.R, to.Q, to.R);
-    e.Kind = from.Kind;
-    e.Name = from.Name;
+    InputScriptEntry e = Tap(time, from);
+    e.Command = InputScriptCommand::Drag;
+    e.Q2 = to.Q;
+    e.R2 = to.R;
     e.Kind2 = to.Kind;
     e.Name2 = to.Name;
     return e;
@@ -370,16 +381,16 @@ struct InputScript::Step {
         PinchUp,
         Wheel
     };
-    // Where a finger step goes: the file's point, the start tile, part of the way to the end
-    // tile, or wherever the gesture's finger was last.
-    enum class Aim : std::uint8_t { ScriptPoint, StartTile, TowardEndTile, LastPoint };
+    // Where a finger step goes: the file's point, the start target, part of the way to the end
+    // target, or wherever the gesture's finger was last.
+    enum class Aim : std::uint8_t { ScriptPoint, StartTarget, TowardEndTarget, LastPoint };
 
     double Time = 0.0;
     std::size_t Gesture = 0;
     bool NewFrame = false;  // must not go out in the same frame as the gesture's previous step
     Op Kind = Op::FingerDown;
     Aim Target = Aim::ScriptPoint;
-    float Fraction = 0.f;  // drag: share of the way to the end tile; pinch: share of DELTA
+    float Fraction = 0.f;  // drag: share of the way to the end target; pinch: share of DELTA
 };
 
 struct InputScript::Gesture {
@@ -430,7 +441,7 @@ bool InputScript::Parse(std::string_view text, std::string_view sourceName, std:
         } else {
             InputScriptEntry entry;
             entry.Line = lineNumber;
-            problem = ParseLine(words, entry);
+            problem = ParseLine(words, _kinds, entry);
             if (!problem) parsed.push_back(entry);
         }
         if (problem) {
@@ -499,15 +510,15 @@ void InputScript::AddFrom(const InputScriptEntry& entry, std::string_view source
         case InputScriptCommand::Up:
             step(t, Kind::FingerUp, false);
             break;
-        case InputScriptCommand::TapTile:
-            step(t, Kind::FingerDown, false, Target::StartTile);
+        case InputScriptCommand::Tap:
+            step(t, Kind::FingerDown, false, Target::StartTarget);
             step(t, Kind::FingerUp, true, Target::LastPoint);
             break;
-        case InputScriptCommand::DragTile:
-            step(t, Kind::FingerDown, false, Target::StartTile);
+        case InputScriptCommand::Drag:
+            step(t, Kind::FingerDown, false, Target::StartTarget);
             for (int i = 1; i <= DragMoves; ++i) {
                 const double share = static_cast<double>(i) / DragMoves;
-                step(t + DragSeconds * share, Kind::FingerMove, true, Target::TowardEndTile,
+                step(t + DragSeconds * share, Kind::FingerMove, true, Target::TowardEndTarget,
                      static_cast<float>(share));
             }
             step(t + DragSeconds, Kind::FingerUp, true, Target::LastPoint);
@@ -534,15 +545,10 @@ void InputScript::AddFrom(const InputScriptEntry& entry, std::string_view source
 const std::vector<InputScriptEntry>& InputScript::GetEntries() const {
     return _entries;
 }
-void InputScript::SetTileResolver(TileResolver resolver) {
-    if (!resolver) {
-        _resolver = nullptr;
-        return;
-    }
-    _resolver = [tiles = std::move(resolver)](const InputScriptTarget& t) -> std::optional<Vector2> {
-        if (t.Kind != InputScriptTargetKind::Tile) return std::nullopt;
-        return tiles(t.Q, t.R);
-    };
+void InputScript::AddTargetKind(std::uint8_t kind, std::string_view word, InputScriptTargetArgs args,
+                                std::string_view argNames) {
+    if (FindKind(_kinds, word)) return;
+    _kinds.push_back(InputScriptTargetKind{kind, std::string(word), args, std::string(argNames)});
 }
 void InputScript::SetTargetResolver(TargetResolver resolver) {
     _resolver = std::move(resolver);
@@ -620,7 +626,7 @@ void InputScript::Push(Step& step, Gesture& gesture, Input& input) {
         gesture.Skipped = true;
         std::ostringstream text;
         if (!gesture.Source.empty()) text << gesture.Source << ":" << e.Line << ": ";
-        text << (e.Command == InputScriptCommand::TapTile ? "tap" : "drag") << " at " << e.Time
+        text << (e.Command == InputScriptCommand::Tap ? "tap" : "drag") << " at " << e.Time
              << " s skipped: " << why;
         _problems.push_back(text.str());
     };
@@ -635,18 +641,18 @@ void InputScript::Push(Step& step, Gesture& gesture, Input& input) {
                 case Step::Aim::ScriptPoint:
                     p = FromTopLeft(e.Point.x, e.Point.y, _screenHeight);
                     break;
-                case Step::Aim::StartTile: {
+                case Step::Aim::StartTarget: {
                     std::optional<Vector2> start = resolve(e.From());
                     // A drag is dropped whole when either end has no screen point at its start.
                     std::optional<Vector2> end =
-                        e.Command == InputScriptCommand::DragTile ? resolve(e.To()) : start;
+                        e.Command == InputScriptCommand::Drag ? resolve(e.To()) : start;
                     if (!_resolver) return skip("no target resolver is set");
-                    if (!start) return skip(Describe(e.From()) + " has no point on the screen");
-                    if (!end) return skip(Describe(e.To()) + " has no point on the screen");
+                    if (!start) return skip(Describe(_kinds, e.From()) + " has no point on the screen");
+                    if (!end) return skip(Describe(_kinds, e.To()) + " has no point on the screen");
                     p = gesture.Start = *start;
                     break;
                 }
-                case Step::Aim::TowardEndTile: {
+                case Step::Aim::TowardEndTarget: {
                     // The end is looked up again at each step, in case the view moved; if it
                     // left the screen, the finger keeps to the last point it had.
                     if (std::optional<Vector2> end = resolve(e.To()))

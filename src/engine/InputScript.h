@@ -8,9 +8,9 @@
 //   T pinch DELTA [X Y]                    two fingers around the pointer (or X Y), DELTA pixels
 //                                          apart more at the end
 //   T wheel STEPS                          mouse wheel steps, positive away from the player
-// A TARGET is "tile Q R" (a tile's centre), "label Q R" (a tile's price label) or "button NAME"
-// (the middle of the active button of that object name); the one who runs the script resolves
-// them to screen points at the moment they are played. T is in game seconds. Blank lines and
+// A TARGET is a word the one who runs the script has taught the reader (AddTargetKind), followed
+// by two whole numbers or by one name ("cell 3 -1", "button Exit"); the runner also resolves
+// targets to screen points, at the moment they are played. T is in game seconds. Blank lines and
 // lines starting with '#' are skipped.
 //
 // A recorded game (what --record writes) adds lines without a time, replayed frame for frame:
@@ -35,16 +35,27 @@
 
 namespace engine {
 
-enum class InputScriptCommand : std::uint8_t { Down, Move, Up, TapTile, DragTile, Key, Pinch, Wheel };
+enum class InputScriptCommand : std::uint8_t { Down, Move, Up, Tap, Drag, Key, Pinch, Wheel };
 
-// What a tap or a drag aims at.
-enum class InputScriptTargetKind : std::uint8_t { Tile, Label, Button };
+// What follows a target kind's word in a script line.
+enum class InputScriptTargetArgs : std::uint8_t { TwoWholeNumbers, OneName };
 
+// A kind of target scripts may name: its word, what follows it, and the names messages give to
+// its arguments ("Q R", "NAME").
+struct InputScriptTargetKind {
+    std::uint8_t Kind = 0;
+    std::string Word;
+    InputScriptTargetArgs Args = InputScriptTargetArgs::TwoWholeNumbers;
+    std::string ArgNames;
+};
+
+// What a tap or a drag aims at: a kind the runner taught the script (its own number for it) and
+// the kind's arguments.
 struct InputScriptTarget {
-    InputScriptTargetKind Kind = InputScriptTargetKind::Tile;
-    int Q = 0;  // tile and label
+    std::uint8_t Kind = 0;
+    int Q = 0;  // the two whole numbers
     int R = 0;
-    std::string Name;  // button
+    std::string Name;  // the name
 };
 
 struct InputScriptEntry {
@@ -52,16 +63,16 @@ struct InputScriptEntry {
     InputScriptCommand Command = InputScriptCommand::Down;
     Vector2 Point{0.f};  // down, move, up, a pinch's centre: pixels from the top-left, as in the file
     bool AtPoint = false;  // a pinch around Point rather than the pointer
-    int Q = 0;           // tap tile, drag start tile
+    int Q = 0;  // the numbers of a tap's target, a drag's start
     int R = 0;
-    int Q2 = 0;  // drag end tile
+    int Q2 = 0;  // the numbers of a drag's end
     int R2 = 0;
     engine::Key KeyCode = engine::Key::Unknown;
     float Delta = 0.f;  // pinch: change of the distance between the fingers, pixels; wheel: steps
     int Line = 0;       // line in the file; 0 for entries added by code
-    // The kinds of the two targets (Q R and Q2 R2 for tiles and labels) and their button names.
-    InputScriptTargetKind Kind = InputScriptTargetKind::Tile;
-    InputScriptTargetKind Kind2 = InputScriptTargetKind::Tile;
+    // The kinds of the two targets and their names (for kinds that take a name).
+    std::uint8_t Kind = 0;
+    std::uint8_t Kind2 = 0;
     std::string Name;
     std::string Name2;
 
@@ -71,8 +82,6 @@ struct InputScriptEntry {
     static InputScriptEntry Down(double time, float x, float y);
     static InputScriptEntry Move(double time, float x, float y);
     static InputScriptEntry Up(double time, float x, float y);
-    static InputScriptEntry TapTile(double time, int q, int r);
-    static InputScriptEntry DragTile(double time, int q1, int r1, int q2, int r2);
     static InputScriptEntry PressKey(double time, engine::Key key);
     static InputScriptEntry Pinch(double time, float delta);
     static InputScriptEntry PinchAt(double time, float delta, float x, float y);
@@ -94,10 +103,8 @@ struct RecordedFrame {
 
 class InputScript {
   public:
-    // Engine screen pixels (bottom-left origin) of a tile's centre now, or nothing when the tile
-    // is not on the map or not on the screen.
-    using TileResolver = std::function<std::optional<Vector2>(int q, int r)>;
-    // The same for any target.
+    // Engine screen pixels (bottom-left origin) of a target now, or nothing when it is not on the
+    // screen.
     using TargetResolver = std::function<std::optional<Vector2>(const InputScriptTarget& target)>;
 
     static constexpr int ScriptFingerId = 0;
@@ -113,6 +120,11 @@ class InputScript {
     ~InputScript();
     InputScript(InputScript&&) noexcept;
     InputScript& operator=(InputScript&&) noexcept;
+
+    // Teaches the reader a kind of target: `word`, then its arguments, named in messages by
+    // `argNames` ("Q R", "NAME"). Targets of it carry `kind`. Before Parse; a word taught twice
+    // keeps its first kind.
+    void AddTargetKind(std::uint8_t kind, std::string_view word, InputScriptTargetArgs args, std::string_view argNames);
 
     // Both add to what is already scheduled. On a bad line nothing is added and `error` reads
     // "<source>:<line>: <problem>".
@@ -132,7 +144,6 @@ class InputScript {
     static std::string FormatExact(float value);
     const std::vector<InputScriptEntry>& GetEntries() const;
 
-    void SetTileResolver(TileResolver resolver);
     void SetTargetResolver(TargetResolver resolver);
     // Needed to turn the file's top-left pixels into engine pixels.
     void SetScreenHeight(float height);
@@ -144,8 +155,8 @@ class InputScript {
     // Forgets every entry once all have been played, keeping the storage, so a player that adds
     // gestures for ever (the demo) neither grows nor allocates.
     void ForgetPlayed();
-    // Gestures that could not be played (a tile with no screen point), one line each, naming the
-    // script line.
+    // Gestures that could not be played (a target with no screen point), one line each, naming
+    // the script line.
     const std::vector<std::string>& GetProblems() const;
 
   private:
@@ -163,6 +174,7 @@ class InputScript {
     int _frame = 0;
     float _screenHeight = 1280.f;
     TargetResolver _resolver;
+    std::vector<InputScriptTargetKind> _kinds;
     std::vector<std::string> _problems;
     std::vector<RecordedFrame> _frames;
     std::vector<InputEvent> _recordedEvents;

@@ -25,11 +25,10 @@
 namespace {
 
 using engine::InputScriptTarget;
-using engine::InputScriptTargetKind;
 
-InputScriptTarget Tile(int q, int r) { return {InputScriptTargetKind::Tile, q, r, {}}; }
-InputScriptTarget Label(int q, int r) { return {InputScriptTargetKind::Label, q, r, {}}; }
-InputScriptTarget Button(const char* name) { return {InputScriptTargetKind::Button, 0, 0, name}; }
+InputScriptTarget Tile(int q, int r) { return TileTarget(q, r); }
+InputScriptTarget Label(int q, int r) { return LabelTarget(q, r); }
+InputScriptTarget Button(const char* name) { return ButtonTarget(name); }
 
 // One finger's gesture: a tap on a target, or a drag from one target to another.
 struct Gesture {

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "app/ScreenTargets.h"
 #include "engine/InputActions.h"
 #include "engine/InputScript.h"
 
@@ -12,6 +17,23 @@ namespace engine {
 namespace {
 
 constexpr double FrameSeconds = 1.0 / 60.0;
+
+constexpr std::uint8_t TileKind = static_cast<std::uint8_t>(ScreenTarget::Tile);
+
+// A reader that knows the game's targets (tile, label, button).
+InputScript GameScript() {
+    InputScript script;
+    AddScreenTargetKinds(script);
+    return script;
+}
+
+// Resolves tile targets only.
+InputScript::TargetResolver Tiles(std::function<std::optional<Vector2>(int q, int r)> tiles) {
+    return [tiles = std::move(tiles)](const InputScriptTarget& t) -> std::optional<Vector2> {
+        if (t.Kind != TileKind) return std::nullopt;
+        return tiles(t.Q, t.R);
+    };
+}
 
 const InputActionAsset& PlayerInput() {
     static const InputActionAsset asset = [] {
@@ -27,7 +49,7 @@ const InputActionAsset& PlayerInput() {
 // Runs the script and the input together as the frame loop does, at 60 frames a second.
 struct ScriptRun {
     Input input;
-    InputScript script;
+    InputScript script = GameScript();
     int frame = 0;
 
     ScriptRun() {
@@ -47,7 +69,7 @@ struct ScriptRun {
 };
 
 TEST(InputScript, ParsesEveryCommandAndSkipsBlankAndCommentLines) {
-    InputScript script;
+    InputScript script = GameScript();
     std::string error;
     const char* text =
         "# connect the hive\n"
@@ -74,29 +96,52 @@ TEST(InputScript, ParsesEveryCommandAndSkipsBlankAndCommentLines) {
     EXPECT_EQ(e[1].Command, InputScriptCommand::Move);
     EXPECT_EQ(e[1].Point, Vector2(30.5f, 40));
     EXPECT_EQ(e[2].Command, InputScriptCommand::Up);
-    EXPECT_EQ(e[3].Command, InputScriptCommand::TapTile);
+    EXPECT_EQ(e[3].Command, InputScriptCommand::Tap);
     EXPECT_EQ(std::make_pair(e[3].Q, e[3].R), std::make_pair(-1, 2));
     EXPECT_EQ(e[3].Line, 7);
-    EXPECT_EQ(e[4].Command, InputScriptCommand::DragTile);
+    EXPECT_EQ(e[4].Command, InputScriptCommand::Drag);
     EXPECT_EQ(std::make_tuple(e[4].Q, e[4].R, e[4].Q2, e[4].R2), std::make_tuple(0, 0, 3, -4));
     EXPECT_EQ(e[5].Command, InputScriptCommand::Key);
     EXPECT_EQ(e[5].KeyCode, Key::Escape);
     EXPECT_EQ(e[6].Command, InputScriptCommand::Pinch);
     EXPECT_FLOAT_EQ(e[6].Delta, -120.5f);
     EXPECT_FALSE(e[6].AtPoint);
-    EXPECT_EQ(e[7].Command, InputScriptCommand::TapTile);
-    EXPECT_EQ(e[7].Kind, InputScriptTargetKind::Button);
+    EXPECT_EQ(e[7].Command, InputScriptCommand::Tap);
+    EXPECT_EQ(e[7].Kind, static_cast<std::uint8_t>(ScreenTarget::Button));
     EXPECT_EQ(e[7].Name, "Upgrade");
     EXPECT_EQ(e[7].Line, 11);
-    EXPECT_EQ(e[8].Command, InputScriptCommand::DragTile);
-    EXPECT_EQ(e[8].Kind, InputScriptTargetKind::Label);
+    EXPECT_EQ(e[8].Command, InputScriptCommand::Drag);
+    EXPECT_EQ(e[8].Kind, static_cast<std::uint8_t>(ScreenTarget::Label));
     EXPECT_EQ(std::make_pair(e[8].Q, e[8].R), std::make_pair(2, -1));
-    EXPECT_EQ(e[8].Kind2, InputScriptTargetKind::Button);
+    EXPECT_EQ(e[8].Kind2, static_cast<std::uint8_t>(ScreenTarget::Button));
     EXPECT_EQ(e[8].Name2, "Exit");
     EXPECT_EQ(e[9].Command, InputScriptCommand::Wheel);
     EXPECT_FLOAT_EQ(e[9].Delta, -2.f);
     EXPECT_TRUE(e[10].AtPoint);
     EXPECT_EQ(e[10].Point, Vector2(100, 200));
+}
+
+// The reader knows only the targets its runner taught it: another game's words read the same way.
+TEST(InputScript, TargetKindsAreTheRunnersOwn) {
+    InputScript script;
+    script.AddTargetKind(7, "cell", InputScriptTargetArgs::TwoWholeNumbers, "X Y");
+    script.AddTargetKind(9, "card", InputScriptTargetArgs::OneName, "NAME");
+    std::string error;
+    ASSERT_TRUE(script.Parse("1 drag cell 4 -2 card Ace\n", "s.txt", &error)) << error;
+    const InputScriptEntry& e = script.GetEntries().at(0);
+    EXPECT_EQ(e.Command, InputScriptCommand::Drag);
+    EXPECT_EQ(std::make_tuple(e.Kind, e.Q, e.R, e.Kind2, e.Name2), std::make_tuple(7, 4, -2, 9, std::string("Ace")));
+    EXPECT_FALSE(script.Parse("1 tap tile 0 0\n", "s.txt", &error));
+    EXPECT_EQ(error, "s.txt:1: \"tap\" needs a target: \"cell X Y\" or \"card NAME\"");
+    EXPECT_FALSE(script.Parse("1 tap cell 0 x\n", "s.txt", &error));
+    EXPECT_EQ(error, "s.txt:1: \"tap cell\" needs X and Y as whole numbers");
+
+    // A target with no point on the screen is named by its kind's word.
+    Input input;
+    script.SetTargetResolver([](const InputScriptTarget&) { return std::optional<Vector2>(); });
+    script.Update(2.0, input);
+    ASSERT_EQ(script.GetProblems().size(), 1u);
+    EXPECT_EQ(script.GetProblems()[0], "s.txt:1: drag at 1 s skipped: cell (4, -2) has no point on the screen");
 }
 
 TEST(InputScript, BadLinesAreReportedWithFileLineAndProblemAndAddNothing) {
@@ -125,14 +170,14 @@ TEST(InputScript, BadLinesAreReportedWithFileLineAndProblemAndAddNothing) {
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
-        InputScript script;
+        InputScript script = GameScript();
         std::string error;
         EXPECT_FALSE(script.Parse(text, "s.txt", &error));
         EXPECT_EQ(error, expected);
         EXPECT_TRUE(script.GetEntries().empty());
         EXPECT_TRUE(script.IsDone());
     }
-    InputScript script;
+    InputScript script = GameScript();
     std::string error;
     EXPECT_FALSE(script.LoadFromFile("/nonexistent/demo.txt", &error));
     EXPECT_EQ(error, "/nonexistent/demo.txt: cannot be read: No such file or directory");
@@ -183,11 +228,11 @@ TEST(InputScript, TapIsAPressAndAReleaseOnTheTilesPointInTwoFrames) {
     ScriptRun run;
     Vector2 tileOnScreen(300, 500);
     std::vector<std::pair<int, int>> asked;
-    run.script.SetTileResolver([&](int q, int r) -> std::optional<Vector2> {
+    run.script.SetTargetResolver(Tiles([&](int q, int r) -> std::optional<Vector2> {
         asked.emplace_back(q, r);
         if (q == 9) return std::nullopt;
         return tileOnScreen;
-    });
+    }));
     std::string error;
     // Both in one big time step: the tap still takes two frames and the key waits behind it.
     ASSERT_TRUE(run.script.Parse("0.1 tap tile 2 -1\n0.2 key escape\n0.3 tap tile 9 9\n", "s.txt", &error));
@@ -231,12 +276,12 @@ TEST(InputScript, TapIsAPressAndAReleaseOnTheTilesPointInTwoFrames) {
 TEST(InputScript, DragMovesFromTileToTileOverHalfASecondAndReleasesOnTheEnd) {
     ScriptRun run;
     std::map<std::pair<int, int>, Vector2> tiles = {{{0, 0}, Vector2(100, 100)}, {{3, 1}, Vector2(400, 700)}};
-    run.script.SetTileResolver([&](int q, int r) -> std::optional<Vector2> {
+    run.script.SetTargetResolver(Tiles([&](int q, int r) -> std::optional<Vector2> {
         auto it = tiles.find({q, r});
         if (it == tiles.end()) return std::nullopt;
         return it->second;
-    });
-    run.script.Add(InputScriptEntry::DragTile(1.0, 0, 0, 3, 1));
+    }));
+    run.script.Add(InputScriptEntry::Drag(1.0, TileTarget(0, 0), TileTarget(3, 1)));
 
     std::vector<int> moveFrames;
     int downFrame = -1, upFrame = -1;
@@ -311,7 +356,7 @@ TEST(InputScript, RecordedLinesReadBackToTheSameFramesAndEvents) {
         for (const InputEvent& e : frames[f]) text += InputScript::FormatRecordedEvent(e) + "\n";
     }
     text += "0.5 down 1 2\n";  // a timed line beside them still plays by time
-    InputScript script;
+    InputScript script = GameScript();
     std::string error;
     ASSERT_TRUE(script.Parse(text, "rec", &error)) << error << "\n" << text;
     EXPECT_EQ(script.GetRecordedSeed(), 18446744073709551615ull);
@@ -369,7 +414,7 @@ TEST(InputScript, BadRecordedLinesAreReportedAndAddNothing) {
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
         // A good timed line before the bad one is not kept either.
-        InputScript script;
+        InputScript script = GameScript();
         std::string error;
         EXPECT_FALSE(script.Parse("seed 4\n0 down 1 2\n" + text, "r", &error));
         EXPECT_EQ(error, "r:" + std::to_string(std::stoi(expected.substr(2)) + 2) + expected.substr(expected.find(':', 2)));
