@@ -33,6 +33,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Autoplay.h"
+#include "content/DataFiles.h"
 #include "content/GameContent.h"
 #include "content/HexTemplates.h"
 #include "engine/Engine.h"
@@ -79,6 +80,7 @@ struct Game {
         }
         engine::EngineOptions e;
         e.DataFolder = data;
+        content::NameDataFiles(e);
         e.Seed = 11;
         e.ThreadedJobs = false;  // the flower writes wait their second on the frame clock
         Engine = std::make_unique<engine::Engine>(e);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "FuzzSupport.h"
+#include "content/DataFiles.h"
 #include "content/GameContent.h"
 #include "engine/Engine.h"
 
@@ -25,6 +26,7 @@ content::GameContent& Game() {
 void Play(const std::filesystem::path& data, int frames) {
     engine::EngineOptions options;
     options.DataFolder = data;
+    content::NameDataFiles(options);
     options.ThreadedJobs = false;
     options.TouchFromMouse = false;
     engine::Engine engine(options);

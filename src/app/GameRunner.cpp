@@ -17,6 +17,7 @@
 #include "app/Recorder.h"
 #include "app/Timeline.h"
 #include "app/ScreenTargets.h"
+#include "content/DataFiles.h"
 #include "content/GameContent.h"
 #include "content/HexTemplates.h"
 #include "engine/Camera.h"
@@ -160,6 +161,7 @@ int RunGame(const AppOptions& options, const FrameHook& beforeFrame) {
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 
+    engine::SetProgramName(content::ProgramName);
     StartupTimes startup;
     std::string error;
     // The data assets outlive the scene: the game content is made before the engine and goes after.
@@ -178,14 +180,14 @@ int RunGame(const AppOptions& options, const FrameHook& beforeFrame) {
         std::fprintf(stderr, "hexhive: %s\n", error.c_str());
         return 2;
     }
-    const std::filesystem::path data = engine::ResolveDataFolder(options.DataDir, &error);
+    const std::filesystem::path data = engine::ResolveDataFolder(options.DataDir, content::ProgramName, &error);
     if (data.empty()) {
         std::fprintf(stderr, "hexhive: %s\n", error.c_str());
         return 1;
     }
     // Before anything reads or writes the folder: two copies would replace each other's files.
     engine::DataFolderLock folderLock;
-    switch (folderLock.Acquire(data, &error)) {
+    switch (folderLock.Acquire(data, content::LockFile, &error)) {
         case engine::DataFolderLock::Result::Locked: break;
         case engine::DataFolderLock::Result::InUse:
             std::fprintf(stderr, "hexhive: %s\n", error.c_str());
@@ -202,6 +204,7 @@ int RunGame(const AppOptions& options, const FrameHook& beforeFrame) {
         engine::sdl::BackendOptions w;
         w.Width = options.Width;
         w.Height = options.Height;
+        w.Title = content::WindowTitle;
         w.AtlasCache = (data / "uiatlas.cache").string();
         startup.Mark("content");
         if (window.Open(w, &error)) {
@@ -219,6 +222,7 @@ int RunGame(const AppOptions& options, const FrameHook& beforeFrame) {
     {
         engine::EngineOptions engineOptions;
         engineOptions.DataFolder = data;
+        content::NameDataFiles(engineOptions);
         engineOptions.Seed =
             options.Seed.value_or(script.GetRecordedSeed().value_or(static_cast<uint64_t>(std::time(nullptr))));
         engine::Engine engine(engineOptions);

@@ -10,24 +10,22 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Application.h"
+
 namespace engine {
 
 void Analytics::Open(const std::filesystem::path& file) { _file = file; }
 
-void Analytics::GameplayStarted() { Report("gameplay_started", nullptr); }
+void Analytics::Report(const std::string& event) { Write(event, nullptr); }
 
-void Analytics::TutorialStepStarted(const std::string& name) { Report("tutorial_step_started", &name); }
-
-void Analytics::TutorialStepCompleted(const std::string& name) { Report("tutorial_step_completed", &name); }
-
-void Analytics::TutorialStepCompleted() { Report("tutorial_step_completed", nullptr); }
+void Analytics::Report(const std::string& event, const std::string& step) { Write(event, &step); }
 
 int Analytics::GetEventCount(std::string_view event) const {
     auto it = _counts.find(event);
     return it == _counts.end() ? 0 : it->second;
 }
 
-void Analytics::Report(const std::string& event, const std::string* step) {
+void Analytics::Write(const std::string& event, const std::string* step) {
     ++_counts[event];
     if (_file.empty()) return;
 
@@ -52,7 +50,7 @@ void Analytics::Report(const std::string& event, const std::string* step) {
         ::close(fd);
     }
     if (!ok) {
-        std::fprintf(stderr, "hexhive: analytics report \"%s\" not written to %s: %s\n", event.c_str(),
+        std::fprintf(stderr, "%s: analytics report \"%s\" not written to %s: %s\n", ProgramName(), event.c_str(),
                      _file.c_str(), std::strerror(err));
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The analytics service: each report is appended as one JSON line to analytics.jsonl in the data
-// folder. Nothing leaves the machine.
+// The analytics service: each report is appended as one JSON line ({"event", "step" when given,
+// "time"}) to a file in the data folder. Nothing leaves the machine. The game names its events.
 
 #include <filesystem>
 #include <map>
@@ -11,23 +11,19 @@ namespace engine {
 
 class Analytics {
 public:
-    static constexpr const char* FileName = "analytics.jsonl";
-
-    // Reports go to this file (usually `<data>/analytics.jsonl`); until Open they are only counted.
+    // Reports go to this file (EngineOptions::AnalyticsFile in the data folder); until Open they
+    // are only counted.
     void Open(const std::filesystem::path& file);
 
-    void GameplayStarted();
-    void TutorialStepStarted(const std::string& name);
-    void TutorialStepCompleted(const std::string& name);
-    // A completion that names no step (the tutorial's end).
-    void TutorialStepCompleted();
+    void Report(const std::string& event);
+    // A report that names the step it is about.
+    void Report(const std::string& event, const std::string& step);
 
-    // How many reports of this event ("gameplay_started", "tutorial_step_started",
-    // "tutorial_step_completed") were made this run, whether or not they reached the file.
+    // How many reports of this event were made this run, whether or not they reached the file.
     int GetEventCount(std::string_view event) const;
 
 private:
-    void Report(const std::string& event, const std::string* step);
+    void Write(const std::string& event, const std::string* step);
 
     std::filesystem::path _file;
     std::map<std::string, int, std::less<>> _counts;

@@ -6,6 +6,14 @@
 #include <string_view>
 
 namespace engine {
+
+namespace {
+const char* g_programName = "engine";
+}  // namespace
+
+void SetProgramName(const char* name) { g_programName = name; }
+const char* ProgramName() { return g_programName; }
+
 namespace {
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
@@ -63,7 +71,7 @@ bool Application::OpenURL(const std::string& url) {
                 shown += static_cast<char>(c);
             }
         }
-        std::fprintf(stderr, "hexhive: not opening \"%s\": %s\n", shown.c_str(), reason);
+        std::fprintf(stderr, "%s: not opening \"%s\": %s\n", ProgramName(), shown.c_str(), reason);
         return false;
     }
     _lastOpenedUrl = url;

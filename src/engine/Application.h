@@ -7,6 +7,11 @@
 
 namespace engine {
 
+// The name the engine's one-line messages on stderr start with ("name: ..."). The game sets it
+// once at start, before any thread runs, to a string that lives as long as the program.
+void SetProgramName(const char* name);
+const char* ProgramName();
+
 class Application {
 public:
     // Frames per second the frame loop aims for; 0 or less means no cap.

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "engine/Application.h"
+
 namespace engine {
 namespace {
 
@@ -242,10 +244,10 @@ bool MoveAsideCorrupt(const std::filesystem::path& file, std::string_view reason
     const int renamed = ::rename(file.c_str(), aside.c_str());
     const int err = errno;
     if (renamed == 0) {
-        line = "hexhive: " + file.string() + " is unusable (" + PrintableText(reason) + "); kept it as " +
+        line = std::string(ProgramName()) + ": " + file.string() + " is unusable (" + PrintableText(reason) + "); kept it as " +
                aside.string() + "\n";
     } else {
-        line = "hexhive: " + file.string() + " is unusable (" + PrintableText(reason) +
+        line = std::string(ProgramName()) + ": " + file.string() + " is unusable (" + PrintableText(reason) +
                ") and could not be moved aside (" + std::strerror(err) + "); leaving it untouched\n";
         aside.clear();
     }
@@ -328,7 +330,7 @@ bool FileWriter::WriteOne(std::unique_lock<std::mutex>& lock, const std::filesys
     } else {
         // One line per run of failures; the bytes stay for the next try unless newer ones came.
         if (!entry.Failing)
-            std::fprintf(stderr, "hexhive: %s: %s\n", entry.What.c_str(), PrintableText(error).c_str());
+            std::fprintf(stderr, "%s: %s: %s\n", ProgramName(), entry.What.c_str(), PrintableText(error).c_str());
         entry.Failing = true;
         if (!entry.Waiting) {
             entry.MakeBytes = [bytes] { return bytes; };

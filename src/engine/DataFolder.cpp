@@ -22,14 +22,14 @@ std::filesystem::path AbsoluteFromEnv(const char* name) {
 
 }  // namespace
 
-std::filesystem::path ResolveDataFolder(const std::string& overrideDir, std::string* error) {
+std::filesystem::path ResolveDataFolder(const std::string& overrideDir, std::string_view name, std::string* error) {
     std::filesystem::path folder;
     if (!overrideDir.empty()) {
         folder = overrideDir;
     } else if (std::filesystem::path xdg = AbsoluteFromEnv("XDG_DATA_HOME"); !xdg.empty()) {
-        folder = xdg / "hexhive";
+        folder = xdg / name;
     } else if (std::filesystem::path home = AbsoluteFromEnv("HOME"); !home.empty()) {
-        folder = home / ".local" / "share" / "hexhive";
+        folder = home / ".local" / "share" / name;
     } else {
         if (error) *error = "no data folder: neither XDG_DATA_HOME nor HOME is set; pass --data-dir";
         return {};
@@ -51,12 +51,13 @@ DataFolderLock::~DataFolderLock() {
     if (_fd >= 0) ::close(_fd);
 }
 
-DataFolderLock::Result DataFolderLock::Acquire(const std::filesystem::path& folder, std::string* error) {
+DataFolderLock::Result DataFolderLock::Acquire(const std::filesystem::path& folder, std::string_view fileName,
+                                              std::string* error) {
     auto cannot = [&](int err) {
         if (error) *error = "cannot lock the data folder " + folder.string() + " (" + std::strerror(err) + ")";
         return Result::Unavailable;
     };
-    const std::filesystem::path file = folder / FileName;
+    const std::filesystem::path file = folder / fileName;
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return cannot(errno);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -53,9 +53,9 @@ Engine::Engine(EngineOptions options)
     _scene->SetStopRoutinesHook(
         [](void* ctx, Component& c) { static_cast<RoutineScheduler*>(ctx)->StopAll(c); }, _routines.get());
     if (!_options.DataFolder.empty()) {
-        _prefs->Open(_options.DataFolder / PrefsStore::FileName, _writer.get());
-        _save->Open(_options.DataFolder / SaveStore::FileName, _writer.get());
-        _analytics->Open(_options.DataFolder / Analytics::FileName);
+        _prefs->Open(_options.DataFolder / _options.PrefsFile, _writer.get());
+        _save->Open(_options.DataFolder / _options.SaveFile, _writer.get());
+        _analytics->Open(_options.DataFolder / _options.AnalyticsFile);
     }
 }
 

@@ -50,6 +50,10 @@ struct Time {
 struct EngineOptions {
     // Empty: no stores are opened (unit tests that need none).
     std::filesystem::path DataFolder;
+    // The stores' files in DataFolder; the game names them.
+    std::string PrefsFile = "prefs.json";
+    std::string SaveFile = "save.json";
+    std::string AnalyticsFile = "analytics.jsonl";
     uint64_t Seed = 1;
     // False: background jobs run in place at the end of the frame, and the stores write their
     // files in place (deterministic tests). True: both go to worker threads.

@@ -13,12 +13,10 @@ class FileWriter;
 
 class PrefsStore {
 public:
-    static constexpr const char* FileName = "prefs.json";
-
     PrefsStore();
     ~PrefsStore();
 
-    // Loads the file (usually `<data>/prefs.json`); later writes go there through `writer` (the
+    // Loads the file (usually EngineOptions::PrefsFile in the data folder); later writes go there through `writer` (the
     // engine's), or, without one, are written in place. An absent file is an empty store; a bad
     // one (not a regular file, larger than MaxPrefsBytes, nested too deep, not the store's JSON)
     // is moved aside and the store starts empty. Until Open the store lives in memory only.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "engine/Application.h"
 #include "engine/Scene.h"
 
 namespace engine {
@@ -50,7 +51,7 @@ void RoutineFrameFree(void* p, std::size_t size) {
 }  // namespace detail
 
 void Routine::promise_type::unhandled_exception() noexcept {
-    std::fputs("hexhive: a timed routine threw; the game's routines must not throw\n", stderr);
+    std::fprintf(stderr, "%s: a timed routine threw; the game's routines must not throw\n", ProgramName());
     std::abort();
 }
 

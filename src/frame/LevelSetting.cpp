@@ -19,5 +19,5 @@ void LevelSetting::Awake() {
     _mainCanvas->SetActive(true);
     engine::Engine::Current().App().SetTargetFrameRate(60);
     _levelsData->CreateLevel();
-    engine::Engine::Current().GetAnalytics().GameplayStarted();
+    engine::Engine::Current().GetAnalytics().Report("gameplay_started");
 }

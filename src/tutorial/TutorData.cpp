@@ -21,7 +21,7 @@ void TutorData::DoneTutor() {
     }
     engine::Engine::Current().Prefs().SetInt(_nameTutor, _defaultValue + 1);
     if (TutorClicker) TutorClicker->StopClicker();
-    engine::Engine::Current().GetAnalytics().TutorialStepCompleted();
+    engine::Engine::Current().GetAnalytics().Report("tutorial_step_completed");
 }
 
 void TutorData::FullDoneTutor() { engine::Engine::Current().Prefs().SetInt(_nameTutor, _defaultValue + 1); }

@@ -18,7 +18,7 @@ void TutorStarter::CheckTutor() {
     if (_tutorData->_currentCount == 0)
         _tutorData->TutorMove->SetTargets(_target1->GetPosition(), _target2->GetPosition());
     _tutorData->TutorClicker->SetTarget(_target1->GetPosition());
-    engine::Engine::Current().GetAnalytics().TutorialStepStarted("Tutorial connect");
+    engine::Engine::Current().GetAnalytics().Report("tutorial_step_started", "Tutorial connect");
 }
 
 }  // namespace Tutor

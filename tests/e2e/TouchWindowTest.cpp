@@ -19,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/DataFiles.h"
 #include "content/GameContent.h"
 #include "content/HexTemplates.h"
 #include "content/Icons.h"
@@ -123,6 +124,7 @@ protected:
         ASSERT_TRUE(_game.Load(content::GameContent::DefaultContentDir(), "", &error)) << error;
         engine::EngineOptions options;
         options.DataFolder = _data.Path();
+        content::NameDataFiles(options);
         options.Seed = 5;
         _engine = std::make_unique<engine::Engine>(options);
         _engine->MakeCurrent();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "content/DataFiles.h"
 #include "engine/Engine.h"
 #include "engine/PrefsStore.h"
 
@@ -43,6 +44,7 @@ private:
     void Open() {
         engine::EngineOptions options;
         options.DataFolder = _dir;
+        content::NameDataFiles(options);
         options.ThreadedJobs = false;
         _engine = std::make_unique<engine::Engine>(options);
         _engine->MakeCurrent();

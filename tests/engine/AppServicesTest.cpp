@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "content/DataFiles.h"
 #include "engine/Analytics.h"
 #include "engine/Application.h"
 #include "engine/AtomicFile.h"
@@ -124,9 +125,9 @@ TEST_F(AppServicesTest, AnalyticsAppendsOneJsonLinePerReport) {
     const long long before = static_cast<long long>(std::time(nullptr));
     engine::Analytics analytics;
     analytics.Open(file);
-    analytics.GameplayStarted();
-    analytics.TutorialStepStarted("Tutorial connect");
-    analytics.TutorialStepCompleted("Tutorial connect");
+    analytics.Report("gameplay_started");
+    analytics.Report("tutorial_step_started", "Tutorial connect");
+    analytics.Report("tutorial_step_completed", "Tutorial connect");
     const long long after = static_cast<long long>(std::time(nullptr));
 
     EXPECT_EQ(analytics.GetEventCount("gameplay_started"), 1);
@@ -154,8 +155,8 @@ TEST_F(AppServicesTest, AnalyticsThatCannotWriteSaysSoAndCarriesOn) {
     engine::Analytics analytics;
     analytics.Open(_dir / "missing" / "analytics.jsonl");
     ::testing::internal::CaptureStderr();
-    analytics.GameplayStarted();
-    analytics.TutorialStepStarted("Tutorial connect");
+    analytics.Report("gameplay_started");
+    analytics.Report("tutorial_step_started", "Tutorial connect");
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(CountLines(err), 2) << err;
     EXPECT_EQ(analytics.GetEventCount("gameplay_started"), 1);
@@ -212,7 +213,7 @@ TEST_F(AppServicesTest, DataFolderComesFromTheSwitchThenXdgThenHome) {
         ScopedEnv xdgEnv("XDG_DATA_HOME", c.xdgValue ? c.xdgValue->c_str() : nullptr);
         ScopedEnv homeEnv("HOME", c.homeValue ? c.homeValue->c_str() : nullptr);
         std::string error;
-        const fs::path folder = engine::ResolveDataFolder(c.overrideDir, &error);
+        const fs::path folder = engine::ResolveDataFolder(c.overrideDir, content::ProgramName, &error);
         EXPECT_EQ(folder, c.expected);
         if (c.expected.empty()) {
             EXPECT_FALSE(error.empty());

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "content/DataFiles.h"
 #include "content/GameContent.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
@@ -66,6 +67,7 @@ public:
     void Start() {
         engine::EngineOptions e;
         e.DataFolder = _data;
+        content::NameDataFiles(e);
         e.Seed = _options.Seed;
         e.ThreadedJobs = _options.ThreadedJobs;
         e.TouchFromMouse = false;

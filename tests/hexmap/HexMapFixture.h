@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "content/DataFiles.h"
 #include "content/HexTemplates.h"
 #include "content/LevelFile.h"
 #include "economy/CoinData.h"
@@ -61,6 +62,7 @@ protected:
         std::filesystem::create_directories(_dir);
         engine::EngineOptions options;
         options.DataFolder = _dir;
+        content::NameDataFiles(options);
         options.ThreadedJobs = false;
         _engine = std::make_unique<engine::Engine>(options);
         _engine->MakeCurrent();

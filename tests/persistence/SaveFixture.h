@@ -19,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/DataFiles.h"
 #include "content/FlowerTemplates.h"
 #include "content/HexTemplates.h"
 #include "content/LevelFile.h"
@@ -157,6 +158,7 @@ protected:
     void Start() {
         engine::EngineOptions options;
         options.DataFolder = _dir;
+        content::NameDataFiles(options);
         options.ThreadedJobs = threadedJobs;
         options.Seed = 5;
         options.TouchFromMouse = false;

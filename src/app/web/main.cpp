@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "content/DataFiles.h"
 #include "content/GameContent.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
@@ -39,6 +40,7 @@ void Start(void*, bool ok, const std::string& message) {
         return;
     }
     if (!message.empty()) std::fprintf(stderr, "hexhive: %s\n", message.c_str());
+    engine::SetProgramName(content::ProgramName);
     static WebGame* web = new WebGame();
     std::string error;
     if (!web->Game.Load(kContentFolder, "", &error)) {
@@ -51,6 +53,7 @@ void Start(void*, bool ok, const std::string& message) {
     }
     engine::EngineOptions options;
     options.DataFolder = kDataFolder;
+    content::NameDataFiles(options);
     options.Seed = static_cast<uint64_t>(std::time(nullptr));
     // The page has one thread: background jobs run at the end of the frame instead.
     options.ThreadedJobs = false;

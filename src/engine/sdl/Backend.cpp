@@ -172,7 +172,7 @@ bool Backend::Open(const BackendOptions& options, std::string* error) {
         Close();
         return false;
     }
-    if (!warning.empty()) std::fprintf(stderr, "hexhive: %s; text is not drawn\n", warning.c_str());
+    if (!warning.empty()) std::fprintf(stderr, "%s: %s; text is not drawn\n", ProgramName(), warning.c_str());
     b.RefreshSizes();
     if (SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0 && SDL_NumHaptics() > 0) {
         b.Rumble = SDL_HapticOpen(0);
@@ -360,7 +360,7 @@ bool Backend::OpenAudio() {
     if (b.Sound.IsOpen()) return !b.Sound.IsSilent();
     std::string message;
     const bool real = b.Sound.Open(&message);
-    if (!message.empty()) std::fprintf(stderr, "hexhive: %s\n", message.c_str());
+    if (!message.empty()) std::fprintf(stderr, "%s: %s\n", ProgramName(), message.c_str());
     Audio().SetBackend(&Mixer::PlayHook, &b.Sound);
     b.AudioPlugged = true;
     return real;

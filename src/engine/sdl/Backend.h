@@ -33,7 +33,7 @@ struct BackendOptions {
     bool Hidden = false;
     // Anti-aliasing samples wished for (clamped to what the driver offers; 1 turns it off).
     int Samples = 4;
-    std::string Title = "Hexhive";
+    std::string Title;
     std::string FontFolder = "/usr/share/fonts/truetype/dejavu";
     // The interface atlas's glyphs are kept here between starts (the data folder's
     // "uiatlas.cache"); empty renders them at every start.
