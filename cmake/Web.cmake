@@ -58,11 +58,11 @@ target_compile_definitions(hexhive_game PRIVATE HEXHIVE_SOURCE_DIR="/")
 
 file(GLOB HEXHIVE_WEB_SOURCES CONFIGURE_DEPENDS src/engine/web/*.cpp)
 add_library(hexhive_web STATIC ${HEXHIVE_WEB_SOURCES}
-            src/engine/sdl/GlRenderer.cpp src/engine/sdl/UiAtlas.cpp src/engine/sdl/Icons.cpp)
+            src/engine/sdl/GlRenderer.cpp src/engine/sdl/UiAtlas.cpp)
 target_link_libraries(hexhive_web PUBLIC hexhive_engine)
 
-set(HEXHIVE_WEB_LIBRARY "${CMAKE_SOURCE_DIR}/src/engine/web/library_hexhive.js")
-set(HEXHIVE_WEB_PAGE "${CMAKE_SOURCE_DIR}/src/engine/web/hexhive.html")
+set(HEXHIVE_WEB_LIBRARY "${CMAKE_SOURCE_DIR}/src/engine/web/library_web.js")
+set(HEXHIVE_WEB_PAGE "${CMAKE_SOURCE_DIR}/src/app/web/hexhive.html")
 file(GLOB_RECURSE HEXHIVE_CONTENT_FILES CONFIGURE_DEPENDS content/*)
 
 file(GLOB HEXHIVE_WEB_APP_SOURCES CONFIGURE_DEPENDS src/app/web/*.cpp)

@@ -278,8 +278,7 @@ void FileWriter::Submit(const std::filesystem::path& file, std::function<std::st
     entry.What = std::move(what);
     entry.RetryAt = {};
     // Files reach the disk in the order their latest contents were handed over, so a file handed
-    // over after another (the coins a tile cost, after the tile list that opens it) never lands
-    // before it.
+    // over after another (a balance paid, after the list of what it bought) never lands before it.
     if (entry.Waiting) std::erase(_order, file);
     entry.Waiting = true;
     _order.push_back(file);

@@ -26,8 +26,8 @@ bool WriteFileAtomic(const std::filesystem::path& target, std::string_view data,
 
 // Generous bounds for the files the game reads: far above anything the game writes itself.
 inline constexpr std::size_t MaxStoreBytes = 64u << 20;    // the save file
-inline constexpr std::size_t MaxPrefsBytes = 1u << 20;     // prefs.json
-inline constexpr std::size_t MaxContentBytes = 64u << 20;  // levels, tuning, scripts, sounds
+inline constexpr std::size_t MaxPrefsBytes = 1u << 20;     // the preferences
+inline constexpr std::size_t MaxContentBytes = 64u << 20;  // content files, scripts, sounds
 inline constexpr int MaxJsonDepth = 64;
 
 // The file's bytes, or nullopt when it is absent, cannot be read, is not a regular file (a

@@ -13,7 +13,7 @@ class Callback {
 public:
     Callback() = default;
 
-    // Bind a member function taking no arguments: Callback::Of<&Wallet::Refresh>(&wallet).
+    // Bind a member function taking no arguments: Callback::Of<&Label::Refresh>(&label).
     template <auto Method, class T>
     static Callback Of(T* receiver) {
         Callback c;

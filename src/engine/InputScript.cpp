@@ -54,7 +54,7 @@ using text::Quoted;
 
 using Kinds = std::vector<InputScriptTargetKind>;
 
-// The forms a target may take, for messages: "\"cell Q R\", \"card N\" or \"button NAME\"".
+// The forms a target may take, for messages: "\"cell X Y\" or \"card NAME\"".
 std::string TargetForms(const Kinds& kinds) {
     if (kinds.empty()) return "no kind of target is known to this script's reader";
     std::string forms;

@@ -40,7 +40,7 @@ Vector3 ToEuler(const Quaternion& q);
 // A rotation that turns +z toward `forward` with +y as close to `up` as it can be.
 Quaternion LookRotation(const Vector3& forward, const Vector3& up = Vector3(0, 1, 0));
 
-// Nearest integer, exact halves to the even one (the price rounding of the game).
+// Nearest integer, exact halves to the even one.
 inline int RoundToInt(float value) { return static_cast<int>(std::nearbyint(value)); }
 
 inline float Clamp01(float v) { return v < 0.f ? 0.f : (v > 1.f ? 1.f : v); }

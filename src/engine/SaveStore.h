@@ -1,6 +1,6 @@
 #pragma once
-// The save store: typed values under string keys in one JSON object file. Every
-// save hands the latest value of every key to the file writer, which replaces the whole file
+// The save store: typed values under string keys in one JSON object file. Every save hands the
+// latest value of every key to the file writer, which replaces the whole file
 // atomically; the caller does not wait for the disk. Safe to call from the main thread and one
 // worker at once.
 
@@ -26,10 +26,10 @@ public:
     SaveStore();
     ~SaveStore();
 
-    // Loads the file (usually EngineOptions::SaveFile in the data folder); later saves go there through `writer` (the
-    // engine's), or, without one, are written in place. A file that is not a regular file, is
-    // larger than MaxStoreBytes, nests deeper than MaxJsonDepth, does not parse or is not an
-    // object is moved aside and the store starts empty. Until Open the store lives in memory only.
+    // Loads the file (usually EngineOptions::SaveFile in the data folder); later saves go there
+    // through `writer` (the engine's), or, without one, are written in place. A file that is not
+    // a regular file, is larger than MaxStoreBytes, nests deeper than MaxJsonDepth, does not parse
+    // or is not an object is moved aside and the store starts empty. Until Open the store lives in memory only.
     void Open(const std::filesystem::path& file, FileWriter* writer = nullptr);
 
     // Whether the file is on disk or on its way there.

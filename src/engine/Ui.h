@@ -217,7 +217,7 @@ public:
     void SetSize(Vector2 size) { _size = size; }
     Vector2 GetPivot() const { return _pivot; }
     void SetPivot(Vector2 pivot) { _pivot = pivot; }
-    // The camera hit tests and the price labels' projections use; none means the main camera.
+    // The camera hit tests and projections onto this canvas use; none means the main camera.
     void SetWorldCamera(Camera* camera) { _camera = camera; }
     Camera* GetCamera() const;
 

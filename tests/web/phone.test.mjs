@@ -233,7 +233,7 @@ test('a phone plays the browser build with its touches and keeps the map in Inde
     const analytics = await eventually('the analytics report in IndexedDB', async () =>
       (await storedFiles(page))['/hexhive/analytics.jsonl'] ?? { ok: false });
     assert.match(analytics, /"event":"gameplay_started"/);
-    const sound = await eventually('the page\'s sound', () => page.evaluate(() => Module.hexhiveSound ?? { ok: false }));
+    const sound = await eventually('the page\'s sound', () => page.evaluate(() => Module.soundReport ?? { ok: false }));
     assert.equal(sound.state, 'running', 'the first touch let the page start its sound');
   });
 
@@ -312,7 +312,7 @@ test('a phone plays the browser build with its touches and keeps the map in Inde
   await t.test('frame figures', async () => {
     // Swiftshader draws the phone's 1170 x 2532 pixels in software: a few frames a second on two cores.
     const stats = await eventually('60 frames since the reload', () => page.evaluate(() => {
-      const s = Module.hexhiveStats;
+      const s = Module.frameStats;
       return s && s.frames >= 60 ? s : { ok: false, seen: s };
     }), 120000);
     t.diagnostic(`browser frames: ${JSON.stringify(stats)}`);
@@ -402,7 +402,7 @@ test('a phone plays the browser build with its touches and keeps the map in Inde
     assert.match(message, /stopped/);
     // Quitting wrote everything, and every write reached IndexedDB.
     await eventually('every write kept', () => desk.page.evaluate(() => {
-      const s = Module.hexhiveStorage;
+      const s = Module.dataFolder;
       return s.writes > 0 && s.persisted === s.writes && !s.copying ? true : { ok: false, seen: [s.writes, s.persisted] };
     }));
     assert.ok(Array.isArray((await storedGame(desk.page)).save.hexes), 'the save file is in IndexedDB');

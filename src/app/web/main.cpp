@@ -14,7 +14,7 @@
 #include "engine/web/Backend.h"
 #include "engine/web/Storage.h"
 
-extern "C" void hexhive_page_event(const char* kind, const char* detail);
+extern "C" void web_page_event(const char* kind, const char* detail);
 
 namespace {
 
@@ -31,7 +31,7 @@ struct WebGame {
 
 void Fail(const std::string& message) {
     std::fprintf(stderr, "hexhive: %s\n", message.c_str());
-    hexhive_page_event("error", message.c_str());
+    web_page_event("error", message.c_str());
 }
 
 void Start(void*, bool ok, const std::string& message) {
@@ -68,6 +68,6 @@ void Start(void*, bool ok, const std::string& message) {
 }  // namespace
 
 int main() {
-    engine::web::Storage::Mount(kDataFolder, &Start, nullptr);
+    engine::web::Storage::Mount(kDataFolder, "hexhive-data-folder", &Start, nullptr);
     return 0;
 }

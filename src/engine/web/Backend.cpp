@@ -23,11 +23,11 @@
 #include "engine/web/Storage.h"
 
 extern "C" {
-void hexhive_on_page_hide(void (*callback)(void*), void* context);
-int hexhive_open_url(const char* url);
-void hexhive_vibrate(int milliseconds);
-void hexhive_page_event(const char* kind, const char* detail);
-void hexhive_publish_stats(int frames, double workP50, double workP99, double logicP50, double logicMean, double intervalP50, int drawCalls);
+void web_on_page_hide(void (*callback)(void*), void* context);
+int web_open_url(const char* url);
+void web_vibrate(int milliseconds);
+void web_page_event(const char* kind, const char* detail);
+void web_publish_stats(int frames, double workP50, double workP99, double logicP50, double logicMean, double intervalP50, int drawCalls);
 }
 
 namespace engine::web {
@@ -115,9 +115,9 @@ bool ButtonOf(unsigned short button, MouseButton& out) {
     }
 }
 
-bool OpenUrl(void*, const std::string& url) { return hexhive_open_url(url.c_str()) != 0; }
+bool OpenUrl(void*, const std::string& url) { return web_open_url(url.c_str()) != 0; }
 
-void VibratePulse(void*) { hexhive_vibrate(15); }
+void VibratePulse(void*) { web_vibrate(15); }
 
 }  // namespace
 
@@ -288,8 +288,8 @@ EM_BOOL OnContextRestored(int, const void*, void* user) {
     }
     std::string error, warning;
     if (!b.Renderer.Init(b.Options.FontFolder, b.Options.Samples, &error, &warning)) {
-        std::fprintf(stderr, "hexhive: cannot set up WebGL 2 again: %s\n", error.c_str());
-        hexhive_page_event("error", ("the restored WebGL 2 context cannot be used: " + error).c_str());
+        std::fprintf(stderr, "%s: cannot set up WebGL 2 again: %s\n", ProgramName(), error.c_str());
+        web_page_event("error", ("the restored WebGL 2 context cannot be used: " + error).c_str());
         return EM_TRUE;
     }
     b.ContextLost = false;
@@ -328,10 +328,10 @@ void Backend::Impl::Step(double now) {
     if (Frames == 1) {
         char detail[32];
         std::snprintf(detail, sizeof detail, "%.1f", emscripten_get_now());
-        hexhive_page_event("frame", detail);
+        web_page_event("frame", detail);
     }
     if (Frames % 60 == 0)
-        hexhive_publish_stats(static_cast<int>(Frames), Figures.Percentile(FrameFigures::Work, 0.5f),
+        web_publish_stats(static_cast<int>(Frames), Figures.Percentile(FrameFigures::Work, 0.5f),
                               Figures.Percentile(FrameFigures::Work, 0.99f), Figures.Percentile(FrameFigures::Logic, 0.5f),
                               Figures.Mean(FrameFigures::Logic),
                               Figures.Percentile(FrameFigures::Interval, 0.5f), Renderer.GetStats().DrawCalls);
@@ -345,7 +345,7 @@ void Backend::Impl::Finish() {
     Stopped = true;
     if (Attached) Attached->Quit();
     Storage::Persist();
-    hexhive_page_event("quit", "");
+    web_page_event("quit", "");
 }
 
 Backend::Backend() : _impl(std::make_unique<Impl>()) {}
@@ -385,7 +385,7 @@ bool Backend::Open(const BackendOptions& options, std::string* error) {
         Close();
         return false;
     }
-    if (!warning.empty()) std::fprintf(stderr, "hexhive: %s; text is not drawn\n", warning.c_str());
+    if (!warning.empty()) std::fprintf(stderr, "%s: %s; text is not drawn\n", ProgramName(), warning.c_str());
 
     emscripten_set_touchstart_callback(canvas, &b, EM_FALSE, &OnTouch);
     emscripten_set_touchmove_callback(canvas, &b, EM_FALSE, &OnTouch);
@@ -401,7 +401,7 @@ bool Backend::Open(const BackendOptions& options, std::string* error) {
     emscripten_set_visibilitychange_callback(&b, EM_FALSE, &OnVisibility);
     emscripten_set_webglcontextlost_callback(canvas, &b, EM_FALSE, &OnContextLost);
     emscripten_set_webglcontextrestored_callback(canvas, &b, EM_FALSE, &OnContextRestored);
-    hexhive_on_page_hide(&OnPageHide, &b);
+    web_on_page_hide(&OnPageHide, &b);
     return true;
 }
 

@@ -3,7 +3,7 @@
 
 #include "engine/web/SoundPlayer_internal.h"
 
-extern "C" void hexhive_sound_report(int started);
+extern "C" void web_sound_report(int started);
 
 namespace engine::web {
 
@@ -28,7 +28,7 @@ bool SoundPlayer::Open() {
     _context = context;
     _sources.resize(kFirstSources);
     alGenSources(static_cast<ALsizei>(_sources.size()), _sources.data());
-    hexhive_sound_report(_started);
+    web_sound_report(_started);
     return true;
 }
 
@@ -87,7 +87,7 @@ bool SoundPlayer::Play(const AudioClip& clip) {
     alSourcei(free, AL_BUFFER, static_cast<ALint>(buffer));
     alSourcePlay(free);
     if (alGetError() != AL_NO_ERROR) return false;
-    hexhive_sound_report(++_started);
+    web_sound_report(++_started);
     return true;
 }
 

@@ -1,8 +1,8 @@
 #include "engine/web/Storage.h"
 
 extern "C" {
-void hexhive_storage_mount(const char* folder, void (*done)(void*, int, const char*), void* context);
-void hexhive_storage_persist();
+void web_storage_mount(const char* folder, const char* lockName, void (*done)(void*, int, const char*), void* context);
+void web_storage_persist();
 }
 
 namespace engine::web {
@@ -24,11 +24,11 @@ void Mounted(void*, int ok, const char* message) {
 
 }  // namespace
 
-void Storage::Mount(const std::string& folder, Ready ready, void* context) {
+void Storage::Mount(const std::string& folder, const std::string& lockName, Ready ready, void* context) {
     g_pending = {ready, context};
-    hexhive_storage_mount(folder.c_str(), &Mounted, nullptr);
+    web_storage_mount(folder.c_str(), lockName.c_str(), &Mounted, nullptr);
 }
 
-void Storage::Persist() { hexhive_storage_persist(); }
+void Storage::Persist() { web_storage_persist(); }
 
 }  // namespace engine::web

@@ -6,9 +6,9 @@ mergeInto(LibraryManager.library, {
   // The data folder lives in memory (emscripten's file system) and is copied to IndexedDB after
   // every file written in it is closed or renamed into place, and when the page is hidden. A copy
   // under way when another write lands is followed by one more, so the last state always reaches
-  // the database. Module.hexhiveStorage shows the counts (tests and the page read them).
-  $HexhiveStorage__deps: ['$FS', '$IDBFS'],
-  $HexhiveStorage: {
+  // the database. Module.dataFolder shows the counts (tests and the page read them).
+  $WebStorage__deps: ['$FS', '$IDBFS'],
+  $WebStorage: {
     folder: '',
     writes: 0,
     persisted: 0,
@@ -17,7 +17,7 @@ mergeInto(LibraryManager.library, {
     timer: 0,
     error: '',
     inFolder: function(path) {
-      var f = HexhiveStorage.folder;
+      var f = WebStorage.folder;
       return !!f && typeof path === 'string' && (path === f || path.indexOf(f + '/') === 0);
     },
     // Every write of the engine's stores ends in a close (appends) or a rename (atomic
@@ -26,46 +26,46 @@ mergeInto(LibraryManager.library, {
     watchWrites: function() {
       var close = FS.close;
       FS.close = function(stream) {
-        var wrote = stream && (stream.flags & 3) !== 0 && HexhiveStorage.inFolder(stream.path);
+        var wrote = stream && (stream.flags & 3) !== 0 && WebStorage.inFolder(stream.path);
         var result = close.apply(this, arguments);
-        if (wrote) HexhiveStorage.changed();
+        if (wrote) WebStorage.changed();
         return result;
       };
       var rename = FS.rename;
       FS.rename = function(from, to) {
         var result = rename.apply(this, arguments);
-        if (HexhiveStorage.inFolder(to)) HexhiveStorage.changed();
+        if (WebStorage.inFolder(to)) WebStorage.changed();
         return result;
       };
     },
     changed: function() {
-      HexhiveStorage.writes++;
-      if (!HexhiveStorage.timer) HexhiveStorage.timer = setTimeout(HexhiveStorage.persist, 0);
+      WebStorage.writes++;
+      if (!WebStorage.timer) WebStorage.timer = setTimeout(WebStorage.persist, 0);
     },
     persist: function() {
-      if (HexhiveStorage.timer) {
-        clearTimeout(HexhiveStorage.timer);
-        HexhiveStorage.timer = 0;
+      if (WebStorage.timer) {
+        clearTimeout(WebStorage.timer);
+        WebStorage.timer = 0;
       }
-      if (!HexhiveStorage.folder) return;
-      if (HexhiveStorage.copying) {
-        HexhiveStorage.again = true;
+      if (!WebStorage.folder) return;
+      if (WebStorage.copying) {
+        WebStorage.again = true;
         return;
       }
-      HexhiveStorage.copying = true;
-      var upTo = HexhiveStorage.writes;
+      WebStorage.copying = true;
+      var upTo = WebStorage.writes;
       FS.syncfs(false, function(err) {
-        HexhiveStorage.copying = false;
+        WebStorage.copying = false;
         if (err) {
-          HexhiveStorage.error = String(err);
-          console.warn('hexhive: could not keep the data folder in the browser: ' + err);
+          WebStorage.error = String(err);
+          console.warn('could not keep the data folder in the browser: ' + err);
         } else {
-          HexhiveStorage.persisted = upTo;
-          HexhiveStorage.error = '';
+          WebStorage.persisted = upTo;
+          WebStorage.error = '';
         }
-        if (HexhiveStorage.again || HexhiveStorage.persisted < HexhiveStorage.writes) {
-          HexhiveStorage.again = false;
-          HexhiveStorage.persist();
+        if (WebStorage.again || WebStorage.persisted < WebStorage.writes) {
+          WebStorage.again = false;
+          WebStorage.persist();
         }
       });
     },
@@ -75,10 +75,11 @@ mergeInto(LibraryManager.library, {
   // are in place. A second tab of the same page is refused (ok = 0, message says why). Without
   // IndexedDB (a private window, a page opened from a file) the folder stays in memory: ok = 1
   // with a message, and the game plays without keeping progress.
-  hexhive_storage_mount__deps: ['$HexhiveStorage', '$FS', '$IDBFS', 'malloc', 'free'],
-  hexhive_storage_mount: function(folderPtr, done, context) {
+  web_storage_mount__deps: ['$WebStorage', '$FS', '$IDBFS', 'malloc', 'free'],
+  web_storage_mount: function(folderPtr, lockPtr, done, context) {
     var folder = UTF8ToString(folderPtr);
-    Module['hexhiveStorage'] = HexhiveStorage;
+    var lockName = UTF8ToString(lockPtr);
+    Module['dataFolder'] = WebStorage;
     function finish(ok, message) {
       var bytes = lengthBytesUTF8(message) + 1;
       var text = _malloc(bytes);
@@ -101,15 +102,15 @@ mergeInto(LibraryManager.library, {
           finish(1, 'the saved game could not be read from the browser (' + err + '); progress lasts until the page is closed');
           return;
         }
-        HexhiveStorage.folder = folder;
-        HexhiveStorage.watchWrites();
+        WebStorage.folder = folder;
+        WebStorage.watchWrites();
         finish(1, '');
       });
     }
     if (typeof navigator !== 'undefined' && navigator.locks && navigator.locks.request) {
-      navigator.locks.request('hexhive-data-folder', {ifAvailable: true}, function(lock) {
+      navigator.locks.request(lockName, {ifAvailable: true}, function(lock) {
         if (!lock) {
-          finish(0, 'Hexhive is already open in another tab of this browser');
+          finish(0, 'the page is already open in another tab of this browser');
           return undefined;
         }
         mount();
@@ -121,14 +122,14 @@ mergeInto(LibraryManager.library, {
     }
   },
 
-  hexhive_storage_persist__deps: ['$HexhiveStorage'],
-  hexhive_storage_persist: function() {
-    HexhiveStorage.persist();
+  web_storage_persist__deps: ['$WebStorage'],
+  web_storage_persist: function() {
+    WebStorage.persist();
   },
 
   // pagehide is the last event a closing, reloading or navigating page reliably gets (phones
   // included); html5.h has no callback for it.
-  hexhive_on_page_hide: function(callback, context) {
+  web_on_page_hide: function(callback, context) {
     window.addEventListener('pagehide', function() {
       {{{ makeDynCall('vi', 'callback') }}}(context);
     });
@@ -140,10 +141,10 @@ mergeInto(LibraryManager.library, {
 
   // What the page's sound device is doing, for the page and its tests: the Web Audio context's
   // state ('running' once a gesture let it start) and how many clips it has started.
-  hexhive_sound_report__deps: ['$AL'],
-  hexhive_sound_report: function(started) {
+  web_sound_report__deps: ['$AL'],
+  web_sound_report: function(started) {
     var ctx = AL.currentCtx;
-    var report = Module['hexhiveSound'] = Module['hexhiveSound'] || {state: 'none', started: 0};
+    var report = Module['soundReport'] = Module['soundReport'] || {state: 'none', started: 0};
     report.started = started;
     if (ctx && !report.watching) {
       report.watching = true;
@@ -152,28 +153,28 @@ mergeInto(LibraryManager.library, {
     }
   },
 
-  hexhive_open_url: function(urlPtr) {
+  web_open_url: function(urlPtr) {
     var opened = window.open(UTF8ToString(urlPtr), '_blank', 'noopener');
     return opened !== null ? 1 : 0;
   },
 
-  hexhive_vibrate: function(milliseconds) {
+  web_vibrate: function(milliseconds) {
     if (typeof navigator !== 'undefined' && navigator.vibrate) navigator.vibrate(milliseconds);
   },
 
   // Tells the page what the game is doing: 'frame' once the first frame is drawn, 'quit' when it
-  // has stopped, 'error' with a message. The page's Module.onHexhive(kind, detail) shows it.
-  hexhive_page_event: function(kindPtr, detailPtr) {
+  // has stopped, 'error' with a message. The page's Module.onGameEvent(kind, detail) shows it.
+  web_page_event: function(kindPtr, detailPtr) {
     var kind = UTF8ToString(kindPtr);
     var detail = UTF8ToString(detailPtr);
-    if (Module['onHexhive']) Module['onHexhive'](kind, detail);
+    if (Module['onGameEvent']) Module['onGameEvent'](kind, detail);
   },
 
   // Frame figures for the page and its tests: milliseconds at the 50th and 99th percentile of the
   // last frames (all work inside the frame, game logic alone, and the time between frames), and
   // the frame count.
-  hexhive_publish_stats: function(frames, workP50, workP99, logicP50, logicMean, intervalP50, drawCalls) {
-    Module['hexhiveStats'] = {
+  web_publish_stats: function(frames, workP50, workP99, logicP50, logicMean, intervalP50, drawCalls) {
+    Module['frameStats'] = {
       frames: frames,
       frameWorkMsP50: workP50,
       frameWorkMsP99: workP99,
