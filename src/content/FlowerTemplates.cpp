@@ -32,7 +32,6 @@ using engine::GameObject;
 using engine::Scene;
 using engine::Vector3;
 namespace meshes = engine::meshes;
-namespace models = content::models;
 
 namespace {
 
