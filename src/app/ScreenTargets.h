@@ -29,9 +29,10 @@ enum class ScreenTarget : std::uint8_t { Tile, Label, Button };
 // Teaches a script the three kinds; before it reads a file.
 inline void AddScreenTargetKinds(engine::InputScript& script) {
     using Args = engine::InputScriptTargetArgs;
-    script.AddTargetKind(static_cast<std::uint8_t>(ScreenTarget::Tile), "tile", Args::TwoWholeNumbers, "Q R");
-    script.AddTargetKind(static_cast<std::uint8_t>(ScreenTarget::Label), "label", Args::TwoWholeNumbers, "Q R");
-    script.AddTargetKind(static_cast<std::uint8_t>(ScreenTarget::Button), "button", Args::OneName, "NAME");
+    auto kind = [](ScreenTarget t) { return static_cast<std::uint8_t>(t); };
+    script.AddTargetKind(kind(ScreenTarget::Tile), "tile", Args::TwoWholeNumbers, "Q R");
+    script.AddTargetKind(kind(ScreenTarget::Label), "label", Args::TwoWholeNumbers, "Q R");
+    script.AddTargetKind(kind(ScreenTarget::Button), "button", Args::OneName, "NAME");
 }
 
 inline engine::InputScriptTarget TileTarget(int q, int r) {

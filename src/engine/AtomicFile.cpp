@@ -243,12 +243,12 @@ bool MoveAsideCorrupt(const std::filesystem::path& file, std::string_view reason
     std::string line;
     const int renamed = ::rename(file.c_str(), aside.c_str());
     const int err = errno;
+    const std::string unusable = std::string(ProgramName()) + ": " + file.string() + " is unusable (" +
+                                 PrintableText(reason) + ")";
     if (renamed == 0) {
-        line = std::string(ProgramName()) + ": " + file.string() + " is unusable (" + PrintableText(reason) + "); kept it as " +
-               aside.string() + "\n";
+        line = unusable + "; kept it as " + aside.string() + "\n";
     } else {
-        line = std::string(ProgramName()) + ": " + file.string() + " is unusable (" + PrintableText(reason) +
-               ") and could not be moved aside (" + std::strerror(err) + "); leaving it untouched\n";
+        line = unusable + " and could not be moved aside (" + std::strerror(err) + "); leaving it untouched\n";
         aside.clear();
     }
     std::fputs(line.c_str(), stderr);

@@ -27,7 +27,8 @@ void web_on_page_hide(void (*callback)(void*), void* context);
 int web_open_url(const char* url);
 void web_vibrate(int milliseconds);
 void web_page_event(const char* kind, const char* detail);
-void web_publish_stats(int frames, double workP50, double workP99, double logicP50, double logicMean, double intervalP50, int drawCalls);
+void web_publish_stats(int frames, double workP50, double workP99, double logicP50, double logicMean,
+                       double intervalP50, int drawCalls);
 }
 
 namespace engine::web {
