@@ -10,6 +10,8 @@ namespace content {
 inline constexpr const char* ProgramName = "hexhive";
 inline constexpr const char* WindowTitle = "Hexhive";
 inline constexpr const char* LockFile = "hexhive.lock";
+// In a browser: the lock that keeps a second tab of the page off the data folder.
+inline constexpr const char* BrowserLock = "hexhive-data-folder";
 
 // Names the stores' files in the engine's options.
 inline void NameDataFiles(engine::EngineOptions& options) {

@@ -68,6 +68,6 @@ void Start(void*, bool ok, const std::string& message) {
 }  // namespace
 
 int main() {
-    engine::web::Storage::Mount(kDataFolder, "hexhive-data-folder", &Start, nullptr);
+    engine::web::Storage::Mount(kDataFolder, content::BrowserLock, &Start, nullptr);
     return 0;
 }
