@@ -22,7 +22,8 @@ std::filesystem::path AbsoluteFromEnv(const char* name) {
 
 }  // namespace
 
-std::filesystem::path ResolveDataFolder(const std::string& overrideDir, std::string_view name, std::string* error) {
+std::filesystem::path ResolveDataFolder(const std::string& overrideDir, std::string_view name,
+                                        std::string* error) {
     std::filesystem::path folder;
     if (!overrideDir.empty()) {
         folder = overrideDir;

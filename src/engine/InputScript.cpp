@@ -115,7 +115,8 @@ std::string Describe(const Kinds& kinds, const InputScriptTarget& t) {
 }
 
 // Reads one non-blank line; on a problem returns its description.
-std::optional<std::string> ParseLine(const std::vector<std::string_view>& w, const Kinds& kinds, InputScriptEntry& e) {
+std::optional<std::string> ParseLine(const std::vector<std::string_view>& w, const Kinds& kinds,
+                                     InputScriptEntry& e) {
     std::optional<double> time = ParseNumber<double>(w[0]);
     if (!time || *time < 0.0) return Quoted(w[0]) + " is not a time in seconds (a number, 0 or more)";
     if (w.size() < 2) return "a time needs a command after it";

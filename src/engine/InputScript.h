@@ -124,7 +124,8 @@ class InputScript {
     // Teaches the reader a kind of target: `word`, then its arguments, named in messages by
     // `argNames` ("Q R", "NAME"). Targets of it carry `kind`. Before Parse; a word taught twice
     // keeps its first kind.
-    void AddTargetKind(std::uint8_t kind, std::string_view word, InputScriptTargetArgs args, std::string_view argNames);
+    void AddTargetKind(std::uint8_t kind, std::string_view word, InputScriptTargetArgs args,
+                       std::string_view argNames);
 
     // Both add to what is already scheduled. On a bad line nothing is added and `error` reads
     // "<source>:<line>: <problem>".

@@ -1,6 +1,6 @@
 #pragma once
 // The preferences store: int and float values under string keys, kept in memory and written to
-// prefs.json as {"int": {...}, "float": {...}}. A key holds one type at a time.
+// its file as {"int": {...}, "float": {...}}. A key holds one type at a time.
 
 #include <filesystem>
 #include <map>
@@ -16,10 +16,10 @@ public:
     PrefsStore();
     ~PrefsStore();
 
-    // Loads the file (usually EngineOptions::PrefsFile in the data folder); later writes go there through `writer` (the
-    // engine's), or, without one, are written in place. An absent file is an empty store; a bad
-    // one (not a regular file, larger than MaxPrefsBytes, nested too deep, not the store's JSON)
-    // is moved aside and the store starts empty. Until Open the store lives in memory only.
+    // Loads the file (usually EngineOptions::PrefsFile in the data folder); later writes go there
+    // through `writer` (the engine's), or, without one, are written in place. An absent file is an
+    // empty store; a bad one (not a regular file, larger than MaxPrefsBytes, nested too deep, not
+    // the store's JSON) is moved aside and the store starts empty. Until Open the store lives in memory only.
     void Open(const std::filesystem::path& file, FileWriter* writer = nullptr);
 
     int GetInt(const std::string& key, int defaultValue = 0) const;
