@@ -25,8 +25,11 @@ run_tests build/debug
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake --preset asan >/dev/null
 cmake --build build/asan -j "$jobs"
-# The debug build is the peer whose save bytes the sanitizer build must match.
-HEXHIVE_PEER_BINARY="$PWD/build/debug/hexhive" ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+# The debug build is the peer whose save bytes the sanitizer build must match. The leak check
+# does not follow the dynamic thread-local storage of libraries loaded at run time: with Mesa's GL
+# driver loaded, GCC 12's LeakSanitizer can read a stale slot of it at exit and stop the process
+# ("Tracer caught signal 11") after every test in it passed.
+HEXHIVE_PEER_BINARY="$PWD/build/debug/hexhive" ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 \
   run_tests build/asan
 
 echo "== ThreadSanitizer (threaded tests)"
