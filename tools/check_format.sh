@@ -6,10 +6,11 @@
 #   bash tools/check_format.sh          # against the commit in .ci/format-base
 #   bash tools/check_format.sh BASE     # against any other commit
 #
-# The base is the last landing on main: the integrator writes its commit into .ci/format-base
-# after each landing, so a clean clone checks exactly what was changed since. The working tree
-# is compared, uncommitted edits included (untracked files are not). `git clang-format BASE`
-# formats the same lines in place.
+# The base is the last landing on main: after each landing the integrator writes the landed
+# commit into .ci/format-base (`git rev-parse main > .ci/format-base`, committed on its own), so a
+# clean clone checks exactly what was changed since. The working tree is compared, uncommitted
+# edits included (untracked files are not). `git clang-format BASE` formats the same lines in
+# place, once they are staged or committed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
