@@ -40,6 +40,7 @@ public:
 
     // Writes this type's current value into UpgradeData, so a button of each type must exist
     // before the first bee flies or pays.
+    void ListRequired(engine::RequiredRefs& refs) const override;
     void Awake() override;
     void OnDestroy() override;
 

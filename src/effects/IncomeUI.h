@@ -32,6 +32,7 @@ public:
     engine::Transform* _canvas = nullptr;
 
     // Takes the image's authored colour and size, once for every later show.
+    void ListRequired(engine::RequiredRefs& refs) const override;
     void Awake() override;
     void Update() override;
     // Called by the factory after every spawn.

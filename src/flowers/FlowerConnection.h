@@ -34,6 +34,7 @@ public:
     // The emitter's first burst waits `_speedTime` whether or not the road grows.
     void AddRoadView(const engine::Vector3& target, bool useTween);
     // Stops the roads still growing (they are children of the node and go with it).
+    void ListRequired(engine::RequiredRefs& refs) const override;
     void OnDestroy() override;
 
 private:

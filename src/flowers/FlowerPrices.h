@@ -39,6 +39,7 @@ public:
     Extension::PunchScaleFX* _punchScaleFX = nullptr;
 
     // Copies the level component's upgrade price: give the level component its place first.
+    void ListRequired(engine::RequiredRefs& refs) const override;
     void Awake() override;
 
     void ShowPriceConnect();

@@ -36,6 +36,7 @@ public:
     void Upgrade();
 
     // A burst in progress ends; the cycle does not resume by itself.
+    void ListRequired(engine::RequiredRefs& refs) const override;
     void OnDisable() override;
     // Also drops a pending start of the cycle.
     void OnDestroy() override;

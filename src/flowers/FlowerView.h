@@ -28,6 +28,7 @@ public:
     float _speedTime = 0.25f;
 
     // Shows the level-1 model, whatever the level is: the restore's steps swap in the rest.
+    void ListRequired(engine::RequiredRefs& refs) const override;
     void Awake() override;
     // Level steps that fall due together swap in order, so the last one's model stays.
     void Upgrade(int targetLvl);

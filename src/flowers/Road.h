@@ -25,6 +25,8 @@ public:
     float GetLength() const { return _length; }
     void SetLength(float length);
 
+
+    void ListRequired(engine::RequiredRefs& refs) const override;
 private:
     float _length = 0;
 };

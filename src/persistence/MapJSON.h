@@ -55,6 +55,7 @@ public:
     int _maxHiveLvl = 100;
 
     // Fills the locator, hides the map and restores it from the save file.
+    void ListRequired(engine::RequiredRefs& refs) const override;
     void Awake() override;
     void OnApplicationQuit() override;
     void OnDestroy() override;

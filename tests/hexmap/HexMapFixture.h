@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "content/GameContent.h"
 #include "content/HexTemplates.h"
 #include "content/LevelFile.h"
 #include "economy/CoinData.h"
@@ -91,12 +92,7 @@ protected:
         factory._hive = hiveNode.get();
         factory.Init();
 
-        content::HexTileSetup setup;
-        setup.PoolObject = &factory;
-        setup.PriceData = &prices;
-        setup.CoinData = &coins;
-        setup.MapData = &mapData;
-        hexTile = content::MakeHexTileTemplate(setup);
+        hexTile = content::MakeHexTileTemplate(content::HexTileSetupOf(assets));
     }
 
     ~HexMapFixture() override {
@@ -150,11 +146,12 @@ protected:
     int Pulses() { return _engine->GetHaptics().GetPulseCount(); }
     int Sounds() { return engine::Audio().GetPlayCount(); }
 
-    Coins::CoinData coins;
-    Price::PriceData prices;
-    Hex::MapData mapData;
-    AudioData audio;
-    PoolObject factory;
+    content::GameAssets assets;
+    Coins::CoinData& coins = assets.CoinData;
+    Price::PriceData& prices = assets.PriceData;
+    Hex::MapData& mapData = assets.MapData;
+    AudioData& audio = assets.AudioData;
+    PoolObject& factory = assets.PoolObject;
     std::unique_ptr<engine::Template> flowerNode, hiveNode, audioPlayer, hexTile, levelTemplate;
     engine::GameObject* level = nullptr;
 
