@@ -1,7 +1,7 @@
 #pragma once
 // A real engine over a fresh data folder with a small map built from the real hex tile and level
 // templates. The flower and hive nodes are stand-ins: a real `Flower` with a collider around its
-// root point and nothing else wired.
+// root point, wired to the data assets and to no component of its own.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -156,11 +156,16 @@ protected:
     engine::GameObject* level = nullptr;
 
 private:
-    static std::unique_ptr<engine::Template> NodeTemplate(const std::string& name, bool isHive) {
-        return std::make_unique<engine::Template>(name, [name, isHive](engine::Scene& scene) {
+    std::unique_ptr<engine::Template> NodeTemplate(const std::string& name, bool isHive) {
+        return std::make_unique<engine::Template>(name, [this, name, isHive](engine::Scene& scene) {
             engine::GameObject* obj = scene.CreateObject(name);
             obj->GetTransform().SetLocalScale(kNodeScale);
-            obj->AddComponent<Flowers::Flower>()->_isHive = isHive;
+            auto* node = obj->AddComponent<Flowers::Flower>();
+            node->_isHive = isHive;
+            node->_tutorData = &assets.TutorData;
+            node->_poolObject = &assets.PoolObject;
+            node->_saveData = &assets.SaveData;
+            node->_mapBounds = &assets.MapBounds;
             obj->AddComponent<engine::SphereCollider>(0.4f)->SetCenter(engine::Vector3(0.f, 0.3f, 0.f));
             return obj;
         });
