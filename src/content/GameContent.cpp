@@ -64,6 +64,16 @@ public:
 
 }  // namespace
 
+std::unique_ptr<engine::Template> MakeSoundPlayerTemplate(::PoolObject& factory) {
+    return std::make_unique<engine::Template>("AudioObj", [factory = &factory](engine::Scene& s) {
+        engine::GameObject* go = s.CreateObject("AudioObj");
+        auto* audio = go->AddComponent<AudioObj>();
+        audio->_poolObject = factory;
+        audio->_audioSource = go->AddComponent<engine::AudioSource>();
+        return go;
+    });
+}
+
 FlowerAssets FlowerAssetsOf(GameAssets& a) {
     FlowerAssets f;
     f.PoolObject = &a.PoolObject;
@@ -229,14 +239,7 @@ bool GameContent::LoadSounds(const std::filesystem::path& dir, std::string* erro
 void GameContent::MakeTemplates() {
     _templates.clear();
     PoolObject* factory = &_assets->PoolObject;
-    // A one-shot sound player.
-    _templates.push_back(std::make_unique<engine::Template>("AudioObj", [factory](engine::Scene& s) {
-        engine::GameObject* go = s.CreateObject("AudioObj");
-        auto* audio = go->AddComponent<AudioObj>();
-        audio->_poolObject = factory;
-        audio->_audioSource = go->AddComponent<engine::AudioSource>();
-        return go;
-    }));
+    _templates.push_back(MakeSoundPlayerTemplate(*factory));
     factory->_audioObj = _templates.back().get();
     factory->_audioData = &_assets->AudioData;
 

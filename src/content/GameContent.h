@@ -62,6 +62,8 @@ struct GameAssets {
     Bees::MapBounds MapBounds;
 };
 
+// A one-shot sound player that goes back to `factory` when its clip ends.
+std::unique_ptr<engine::Template> MakeSoundPlayerTemplate(::PoolObject& factory);
 // The run's data assets as the node, road and bee templates reach them.
 FlowerAssets FlowerAssetsOf(GameAssets& assets);
 // The run's data assets as the tile template reaches them; its tuned values are left as they are.

@@ -75,13 +75,7 @@ protected:
 
         flowerNode = NodeTemplate("FlowerNode", false);
         hiveNode = NodeTemplate("HiveNode", true);
-        audioPlayer = std::make_unique<engine::Template>("AudioObj", [this](engine::Scene& scene) {
-            engine::GameObject* obj = scene.CreateObject("AudioObj");
-            auto* player = obj->AddComponent<AudioObj>();
-            player->_poolObject = &factory;
-            player->_audioSource = obj->AddComponent<engine::AudioSource>();
-            return obj;
-        });
+        audioPlayer = content::MakeSoundPlayerTemplate(factory);
         auto clip = std::make_shared<engine::AudioClip>();
         clip->Name = "open";
         clip->Length = 0.3f;
