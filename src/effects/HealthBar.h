@@ -16,6 +16,7 @@ public:
     float _totalHP = 100.f;
 
     // Tells the view the full value as authored.
+    void ListRequired(engine::RequiredRefs& refs) const override;
     void Awake() override;
     // A negative count heals.
     void TakeDamage(float count);
