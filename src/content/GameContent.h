@@ -13,6 +13,8 @@
 #include "economy/UpgradeData.h"
 #include "engine/Audio.h"
 #include "engine/Scene.h"
+#include "content/FlowerTemplates.h"
+#include "content/HexTemplates.h"
 #include "content/InputTemplates.h"
 #include "content/LevelFile.h"
 #include "content/PanelTemplates.h"
@@ -30,8 +32,6 @@
 #include "pooling/AudioData.h"
 #include "pooling/PoolObject.h"
 #include "tutorial/TutorData.h"
-#include "content/FlowerTemplates.h"
-#include "content/HexTemplates.h"
 
 namespace engine {
 class Camera;

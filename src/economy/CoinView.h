@@ -18,9 +18,9 @@ public:
     CoinData* _coinData = nullptr;
     engine::Text* _coin = nullptr;
 
+    void ListRequired(engine::RequiredRefs& refs) const override;
     // Registers with the wallet for the label's whole life; hiding the label does not
     // unregister it.
-    void ListRequired(engine::RequiredRefs& refs) const override;
     void Awake() override;
     // The wallet outlives the scene: a destroyed label must not stay on its list until the next
     // start-up empties it.

@@ -15,8 +15,8 @@ public:
     // The current hit points; starts at the authored full value.
     float _totalHP = 100.f;
 
-    // Tells the view the full value as authored.
     void ListRequired(engine::RequiredRefs& refs) const override;
+    // Tells the view the full value as authored.
     void Awake() override;
     // A negative count heals.
     void TakeDamage(float count);

@@ -31,8 +31,8 @@ public:
     // Carries the image; a child of the icon object.
     engine::Transform* _canvas = nullptr;
 
-    // Takes the image's authored colour and size, once for every later show.
     void ListRequired(engine::RequiredRefs& refs) const override;
+    // Takes the image's authored colour and size, once for every later show.
     void Awake() override;
     void Update() override;
     // Called by the factory after every spawn.

@@ -22,8 +22,8 @@ void BeeAnimation::Awake() {
         .Join(tweens.LocalRotate(_wingRight, engine::Vector3(right.x, _maxRightY, right.z), _speedWings))
         .SetLoops(-1, engine::LoopType::Yoyo);
     _tweens.Add(tweens.Sequence())
-            .Append(tweens.LocalMoveY(_body, _targetMoveY, _speedMove))
-            .SetLoops(-1, engine::LoopType::Yoyo);
+        .Append(tweens.LocalMoveY(_body, _targetMoveY, _speedMove))
+        .SetLoops(-1, engine::LoopType::Yoyo);
 }
 
 void BeeAnimation::OnDestroy() { _tweens.KillAll(); }

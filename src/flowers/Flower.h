@@ -54,8 +54,8 @@ public:
     // The region bees fly in; every node widens it by its own place.
     Bees::MapBounds* _mapBounds = nullptr;
 
-    // Registers the node's record with the flower collector one second later.
     void ListRequired(engine::RequiredRefs& refs) const override;
+    // Registers the node's record with the flower collector one second later.
     void Start() override;
     // Stops the node's pending calls and tweens, its growth from the tile included.
     void OnDestroy() override;

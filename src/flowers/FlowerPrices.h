@@ -38,8 +38,8 @@ public:
     engine::Transform* _spawnCoinFX = nullptr;
     Extension::PunchScaleFX* _punchScaleFX = nullptr;
 
-    // Copies the level component's upgrade price: give the level component its place first.
     void ListRequired(engine::RequiredRefs& refs) const override;
+    // Copies the level component's upgrade price: give the level component its place first.
     void Awake() override;
 
     void ShowPriceConnect();

@@ -27,8 +27,8 @@ public:
     engine::MeshRenderer* _meshRenderer = nullptr;
     float _speedTime = 0.25f;
 
-    // Shows the level-1 model, whatever the level is: the restore's steps swap in the rest.
     void ListRequired(engine::RequiredRefs& refs) const override;
+    // Shows the level-1 model, whatever the level is: the restore's steps swap in the rest.
     void Awake() override;
     // Level steps that fall due together swap in order, so the last one's model stays.
     void Upgrade(int targetLvl);
