@@ -1,11 +1,11 @@
 #include "engine/Scene.h"
 
 #include <cxxabi.h>
+#include <cstdlib>
+#include <typeinfo>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <typeinfo>
 
 namespace engine {
 

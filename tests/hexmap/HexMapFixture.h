@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "content/GameContent.h"
 #include "content/HexTemplates.h"
+#include "content/GameContent.h"
 #include "content/LevelFile.h"
 #include "economy/CoinData.h"
 #include "economy/PriceData.h"
