@@ -161,7 +161,6 @@ int RunGame(const AppOptions& options, const FrameHook& beforeFrame) {
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 
-    engine::SetProgramName(content::ProgramName);
     StartupTimes startup;
     std::string error;
     // The data assets outlive the scene: the game content is made before the engine and goes after.

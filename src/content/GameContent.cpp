@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "content/DataFiles.h"
 #include "content/FlowerTemplates.h"
 #include "content/HexTemplates.h"
 #include "content/Icons.h"
@@ -17,6 +18,7 @@
 #include "content/WavFile.h"
 #include "economy/CoinView.h"
 #include "economy/UpgradeButton.h"
+#include "engine/Application.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/EventSystem.h"
@@ -129,8 +131,10 @@ engine::Template MakeLevelTemplate(const engine::Template& tiles, GameAssets& a,
 }
 
 GameContent::GameContent() : _assets(std::make_unique<GameAssets>()) {
-    // The program makes its content before it opens a window, whose atlas paints the icons.
+    // The program makes its content first: before it opens a window, whose atlas paints the
+    // icons, and before the engine's messages name it.
     Icons();
+    engine::SetProgramName(ProgramName);
     // The connection line: chevrons that scroll from the start node toward the pointer.
     _lineMaterial.SetTexture("Arrow");
 }

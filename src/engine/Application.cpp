@@ -1,5 +1,6 @@
 #include "engine/Application.h"
 
+#include <atomic>
 #include <cassert>
 #include <cctype>
 #include <cstdio>
@@ -8,11 +9,12 @@
 namespace engine {
 
 namespace {
-const char* g_programName = "engine";
+// Read by the stores' writer thread too.
+std::atomic<const char*> g_programName{"engine"};
 }  // namespace
 
-void SetProgramName(const char* name) { g_programName = name; }
-const char* ProgramName() { return g_programName; }
+void SetProgramName(const char* name) { g_programName.store(name); }
+const char* ProgramName() { return g_programName.load(); }
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 namespace engine {
 
-// The name the engine's one-line messages on stderr start with ("name: ..."). The game sets it
-// once at start, before any thread runs, to a string that lives as long as the program.
+// The name the engine's one-line messages on stderr start with ("name: ..."). The game sets it at
+// start, to a string that lives as long as the program; any thread may read it.
 void SetProgramName(const char* name);
 const char* ProgramName();
 

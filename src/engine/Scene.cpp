@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/Application.h"
+
 namespace engine {
 
 static int g_nextInstanceId = 1;
@@ -371,7 +373,7 @@ void RequireWired(const Component& c) {
     RequiredRefs refs;
     c.ListRequired(refs);
     if (!refs.GetMissing()) return;
-    std::fprintf(stderr, "hexhive: wiring: %s\n", DescribeUnwired(c, refs.GetMissing()).c_str());
+    std::fprintf(stderr, "%s: wiring: %s\n", ProgramName(), DescribeUnwired(c, refs.GetMissing()).c_str());
     std::abort();
 }
 

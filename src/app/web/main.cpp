@@ -40,7 +40,6 @@ void Start(void*, bool ok, const std::string& message) {
         return;
     }
     if (!message.empty()) std::fprintf(stderr, "hexhive: %s\n", message.c_str());
-    engine::SetProgramName(content::ProgramName);
     static WebGame* web = new WebGame();
     std::string error;
     if (!web->Game.Load(kContentFolder, "", &error)) {
