@@ -15,21 +15,21 @@
 
 #include "app/Autoplay.h"
 #include "app/Recorder.h"
-#include "app/Timeline.h"
 #include "app/ScreenTargets.h"
+#include "app/Timeline.h"
 #include "content/DataFiles.h"
 #include "content/GameContent.h"
 #include "content/HexTemplates.h"
+#include "engine/Application.h"
 #include "engine/Camera.h"
+#include "engine/DataFolder.h"
+#include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/InputScript.h"
 #include "engine/PrefsStore.h"
+#include "engine/sdl/Backend.h"
 #include "flowers/Flower.h"
 #include "hexmap/Hex.h"
-#include "engine/Application.h"
-#include "engine/DataFolder.h"
-#include "engine/Engine.h"
-#include "engine/sdl/Backend.h"
 
 namespace {
 

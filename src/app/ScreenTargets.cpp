@@ -56,8 +56,7 @@ Hex::Hex* FindTile(content::GameContent& game, int q, int r) {
 std::optional<engine::Vector2> ResolveScreenTarget(content::GameContent& game, engine::Engine& engine,
                                                    const engine::InputScriptTarget& target) {
     switch (static_cast<ScreenTarget>(target.Kind)) {
-        case ScreenTarget::Tile:
-            return Project(engine, content::AxialToWorld({target.Q, target.R}));
+        case ScreenTarget::Tile: return Project(engine, content::AxialToWorld({target.Q, target.R}));
         case ScreenTarget::Label: {
             Hex::Hex* hex = FindTile(game, target.Q, target.R);
             if (!hex || !hex->_canvas || !hex->_canvas->IsActiveInHierarchy()) return std::nullopt;

@@ -4,6 +4,7 @@
 
 #include "content/Icons.h"
 #include "content/Models.h"
+#include "content/StateCues.h"
 #include "content/Tuning.h"
 #include "content/UiBuild.h"
 #include "effects/IncomeUI.h"
@@ -13,7 +14,6 @@
 #include "engine/Meshes.h"
 #include "engine/Ui.h"
 #include "flowers/AimFX.h"
-#include "content/StateCues.h"
 #include "flowers/Bee.h"
 #include "flowers/BeeAnimation.h"
 #include "flowers/Flower.h"
@@ -126,11 +126,11 @@ FlowerTemplates::FlowerTemplates(const FlowerAssets& assets, const FlowerTuning&
         "Road");
     m.BeeBody = meshes::Share(models::BeeBody(), "BeeBody");
     // The wings hang from mounts turned +90 about x (see BuildBee); turned back here, they lie flat.
-    m.WingLeft = meshes::Share(
-        meshes::Transformed(models::BeeWing(), meshes::Trs(Vector3(0.f), Vector3(-90.f, 0, 0))), "BeeWingLeft");
-    m.WingRight = meshes::Share(
-        meshes::Transformed(models::BeeWing(), meshes::Trs(Vector3(0.f), Vector3(-90.f, 0, 0), Vector3(-1.f, 1.f, 1.f))),
-        "BeeWingRight");
+    m.WingLeft = meshes::Share(meshes::Transformed(models::BeeWing(), meshes::Trs(Vector3(0.f), Vector3(-90.f, 0, 0))),
+                               "BeeWingLeft");
+    m.WingRight = meshes::Share(meshes::Transformed(models::BeeWing(), meshes::Trs(Vector3(0.f), Vector3(-90.f, 0, 0),
+                                                                                   Vector3(-1.f, 1.f, 1.f))),
+                                "BeeWingRight");
 
     _flower = std::make_unique<engine::Template>("Flower", [this](Scene& s) { return BuildNode(s, false); });
     _hive = std::make_unique<engine::Template>("Hive", [this](Scene& s) { return BuildNode(s, true); });
@@ -366,8 +366,8 @@ GameObject* FlowerTemplates::BuildIncome(Scene& scene) const {
     canvas->SetSize({110.f, 60.f});
     canvasObject->AddComponent<Extension::RotateCanvas>();
     engine::Transform* c = &canvasObject->GetTransform();
-    engine::Image* coin = UiImage(scene, "Coin", c, At({0.5f, 0.5f}, {52.f, 52.f}, {14.f, 0.f}),
-                                  Icons().Coin, kCoinColor);
+    engine::Image* coin =
+        UiImage(scene, "Coin", c, At({0.5f, 0.5f}, {52.f, 52.f}, {14.f, 0.f}), Icons().Coin, kCoinColor);
     UiText(scene, "Plus", c, At({0.5f, 0.5f}, {40.f, 56.f}, {-30.f, 0.f}), "+", 48.f, kCoinColor, true);
 
     income->_poolObject = _assets.PoolObject;

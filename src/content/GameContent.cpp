@@ -11,9 +11,9 @@
 #include "content/InputTemplates.h"
 #include "content/Palette.h"
 #include "content/PanelTemplates.h"
-#include "content/TutorialTemplates.h"
 #include "content/ScreenLayout.h"
 #include "content/Tuning.h"
+#include "content/TutorialTemplates.h"
 #include "content/UiBuild.h"
 #include "content/WavFile.h"
 #include "economy/CoinView.h"
@@ -24,10 +24,10 @@
 #include "engine/EventSystem.h"
 #include "engine/Ui.h"
 #include "frame/LevelSetting.h"
-#include "input/PlayerInput.h"
 #include "frame/MenuUI.h"
 #include "frame/PlayUI.h"
 #include "frame/SettingsUI.h"
+#include "input/PlayerInput.h"
 #include "persistence/FlowerSave.h"
 #include "persistence/HexSave.h"
 #include "persistence/MapJSON.h"
@@ -396,8 +396,8 @@ engine::GameObject* GameContent::BuildInterface(engine::Scene& scene) {
                                  "Hexhive", 96.f, kHoney, true);
     engine::Button* start =
         UiButton(scene, "StartButton", &menu->GetTransform(), At({0.5f, 0.f}, {360.f, 130.f}, {0.f, 380.f}), kLeaf, 64.f);
-    UiImage(scene, "PlayIcon", &start->GetTransform(), At({0.f, 0.5f}, {60.f, 60.f}, {70.f, 0.f}),
-            Icons().Play, kWhite);
+    UiImage(scene, "PlayIcon", &start->GetTransform(), At({0.f, 0.5f}, {60.f, 60.f}, {70.f, 0.f}), Icons().Play,
+            kWhite);
     UiText(scene, "Label", &start->GetTransform(), At({0.5f, 0.5f}, {220.f, 90.f}, {30.f, 0.f}), "PLAY", 60.f, kWhite, true);
     start->OnClick().AddPersistentListener(engine::Callback::Of<&MenuUI::StartGame>(menuUI));
     _parts.StartButton = start;
@@ -433,10 +433,10 @@ engine::GameObject* GameContent::BuildInterface(engine::Scene& scene) {
         offObj = &UiImage(scene, "Off", &b->GetTransform(), At({0.5f, 0.5f}, {80.f, 80.f}), off, kInk)->GetGameObject();
         return b;
     };
-    engine::Button* sound = toggle("Sound", -140.f, Icons().SoundOn, Icons().SoundOff,
-                                   settingsUI->_soundON, settingsUI->_soundOFF);
-    engine::Button* vibro = toggle("Vibration", -270.f, Icons().VibrationOn,
-                                   Icons().VibrationOff, settingsUI->_vibroON, settingsUI->_vibroOFF);
+    engine::Button* sound =
+        toggle("Sound", -140.f, Icons().SoundOn, Icons().SoundOff, settingsUI->_soundON, settingsUI->_soundOFF);
+    engine::Button* vibro = toggle("Vibration", -270.f, Icons().VibrationOn, Icons().VibrationOff, settingsUI->_vibroON,
+                                   settingsUI->_vibroOFF);
     sound->OnClick().AddPersistentListener(engine::Callback::Of<&SettingsUI::TurnSound>(settingsUI));
     vibro->OnClick().AddPersistentListener(engine::Callback::Of<&SettingsUI::TurnVibro>(settingsUI));
     engine::Button* back = UiButton(scene, "Back", boxT, At({0.5f, 0.f}, {220.f, 90.f}, {-120.f, 60.f}), kLeaf, 30.f);

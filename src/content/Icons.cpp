@@ -112,10 +112,12 @@ struct Canvas {
 const Color White{1.f, 1.f, 1.f, 1.f};
 
 void Speaker(Canvas& c) {
-    c.Fill([](V p) {
-        return Union(Box(p, V(-0.58f, 0.f), V(0.16f, 0.22f), 0.04f),
-                     Polygon(p, {V(-0.46f, 0.22f), V(-0.1f, 0.55f), V(-0.1f, -0.55f), V(-0.46f, -0.22f)}));
-    }, White);
+    c.Fill(
+        [](V p) {
+            return Union(Box(p, V(-0.58f, 0.f), V(0.16f, 0.22f), 0.04f),
+                         Polygon(p, {V(-0.46f, 0.22f), V(-0.1f, 0.55f), V(-0.1f, -0.55f), V(-0.46f, -0.22f)}));
+        },
+        White);
 }
 
 // A phone's outline.
@@ -126,26 +128,28 @@ void PaintCoin(std::uint8_t* rgba, int stride, int size) {
     c.Fill([](V p) { return Circle(p, V(0.f), 0.94f); }, Color{0.78f, 0.5f, 0.04f, 1.f});
     c.Fill([](V p) { return Circle(p, V(0.f, 0.04f), 0.8f); }, Color{1.f, 0.8f, 0.16f, 1.f});
     c.Fill([](V p) { return Ring(p, V(0.f, 0.04f), 0.64f, 0.035f); }, Color{0.86f, 0.58f, 0.06f, 1.f});
-    c.Fill([](V p) {
-        return Polygon(p, {V(0.f, 0.46f), V(0.4f, 0.25f), V(0.4f, -0.17f), V(0.f, -0.38f), V(-0.4f, -0.17f),
-                           V(-0.4f, 0.25f)});
-    }, Color{0.93f, 0.64f, 0.08f, 1.f});
+    c.Fill(
+        [](V p) {
+            return Polygon(
+                p, {V(0.f, 0.46f), V(0.4f, 0.25f), V(0.4f, -0.17f), V(0.f, -0.38f), V(-0.4f, -0.17f), V(-0.4f, 0.25f)});
+        },
+        Color{0.93f, 0.64f, 0.08f, 1.f});
     c.Fill([](V p) { return Ellipse(p, V(-0.36f, 0.42f), V(0.16f, 0.09f)); }, Color{1.f, 1.f, 0.9f, 0.6f});
 }
 
 void Lock(Canvas& c, bool open) {
     const float lift = open ? 0.26f : 0.f;
-    c.Fill([lift, open](V p) {
-        const V centre(0.f, 0.18f + lift);
-        const float arc = Both(Ring(p, centre, 0.36f, 0.1f), -(p.y - centre.y));
-        const float left = Capsule(p, V(-0.36f, centre.y), V(-0.36f, -0.05f), 0.1f);
-        const float right = Capsule(p, V(0.36f, centre.y), V(0.36f, open ? centre.y - 0.1f : -0.05f), 0.1f);
-        return Union(arc, Union(left, right));
-    }, White);
+    c.Fill(
+        [lift, open](V p) {
+            const V centre(0.f, 0.18f + lift);
+            const float arc = Both(Ring(p, centre, 0.36f, 0.1f), -(p.y - centre.y));
+            const float left = Capsule(p, V(-0.36f, centre.y), V(-0.36f, -0.05f), 0.1f);
+            const float right = Capsule(p, V(0.36f, centre.y), V(0.36f, open ? centre.y - 0.1f : -0.05f), 0.1f);
+            return Union(arc, Union(left, right));
+        },
+        White);
     c.Fill([](V p) { return Box(p, V(0.f, -0.4f), V(0.6f, 0.46f), 0.12f); }, White);
-    c.Erase([](V p) {
-        return Union(Circle(p, V(0.f, -0.3f), 0.12f), Box(p, V(0.f, -0.5f), V(0.05f, 0.16f), 0.03f));
-    });
+    c.Erase([](V p) { return Union(Circle(p, V(0.f, -0.3f), 0.12f), Box(p, V(0.f, -0.5f), V(0.05f, 0.16f), 0.03f)); });
 }
 
 void PaintLockClosed(std::uint8_t* rgba, int stride, int size) {
@@ -178,58 +182,72 @@ void PaintBee(std::uint8_t* rgba, int stride, int size) {
     c.Fill([](V p) { return Circle(p, V(0.28f, 0.38f), 0.26f); }, Color{0.85f, 0.95f, 1.f, 0.9f});
     auto body = [](V p) { return Ellipse(p, V(0.08f, -0.12f), V(0.66f, 0.44f)); };
     c.Fill(body, Color{1.f, 0.8f, 0.1f, 1.f});
-    c.Fill([&body](V p) {
-        return Both(body(p), Union(Box(p, V(0.0f, -0.12f), V(0.07f, 1.f)), Box(p, V(0.32f, -0.12f), V(0.07f, 1.f))));
-    }, Color{0.12f, 0.1f, 0.06f, 1.f});
-    c.Fill([](V p) { return Polygon(p, {V(0.66f, -0.02f), V(0.95f, -0.12f), V(0.66f, -0.22f)}); },
-           Color{0.12f, 0.1f, 0.06f, 1.f});
+    c.Fill(
+        [&body](V p) {
+            return Both(body(p),
+                        Union(Box(p, V(0.0f, -0.12f), V(0.07f, 1.f)), Box(p, V(0.32f, -0.12f), V(0.07f, 1.f))));
+        },
+        Color{0.12f, 0.1f, 0.06f, 1.f});
+    c.Fill(
+        [](V p) {
+            return Polygon(p, {V(0.66f, -0.02f), V(0.95f, -0.12f), V(0.66f, -0.22f)});
+        },
+        Color{0.12f, 0.1f, 0.06f, 1.f});
     c.Fill([](V p) { return Circle(p, V(-0.62f, -0.06f), 0.27f); }, Color{0.12f, 0.1f, 0.06f, 1.f});
     c.Fill([](V p) { return Circle(p, V(-0.7f, 0.02f), 0.07f); }, White);
 }
 
 void PaintGear(std::uint8_t* rgba, int stride, int size) {
     Canvas c{rgba, stride, size};
-    c.Fill([](V p) {
-        float d = Circle(p, V(0.f), 0.6f);
-        for (int i = 0; i < 8; ++i) {
-            const float a = static_cast<float>(i) * 3.14159265f / 4.f;
-            const V at(std::sin(a) * 0.7f, std::cos(a) * 0.7f);
-            d = Union(d, Box(p, at, V(0.13f, 0.17f), 0.04f, -a));
-        }
-        return Cut(d, Circle(p, V(0.f), 0.25f));
-    }, White);
+    c.Fill(
+        [](V p) {
+            float d = Circle(p, V(0.f), 0.6f);
+            for (int i = 0; i < 8; ++i) {
+                const float a = static_cast<float>(i) * 3.14159265f / 4.f;
+                const V at(std::sin(a) * 0.7f, std::cos(a) * 0.7f);
+                d = Union(d, Box(p, at, V(0.13f, 0.17f), 0.04f, -a));
+            }
+            return Cut(d, Circle(p, V(0.f), 0.25f));
+        },
+        White);
 }
 
 void PaintSoundOn(std::uint8_t* rgba, int stride, int size) {
     Canvas c{rgba, stride, size};
     Speaker(c);
-    c.Fill([](V p) {
-        const float wedge = Both(-(p.x - 0.02f), std::abs(p.y) - (p.x - 0.02f) * 1.3f);
-        return Both(Union(Ring(p, V(-0.1f, 0.f), 0.38f, 0.065f), Ring(p, V(-0.1f, 0.f), 0.66f, 0.065f)), wedge);
-    }, White);
+    c.Fill(
+        [](V p) {
+            const float wedge = Both(-(p.x - 0.02f), std::abs(p.y) - (p.x - 0.02f) * 1.3f);
+            return Both(Union(Ring(p, V(-0.1f, 0.f), 0.38f, 0.065f), Ring(p, V(-0.1f, 0.f), 0.66f, 0.065f)), wedge);
+        },
+        White);
 }
 
 void PaintSoundOff(std::uint8_t* rgba, int stride, int size) {
     Canvas c{rgba, stride, size};
     Speaker(c);
-    c.Fill([](V p) {
-        return Union(Capsule(p, V(0.2f, -0.28f), V(0.74f, 0.28f), 0.07f),
-                     Capsule(p, V(0.2f, 0.28f), V(0.74f, -0.28f), 0.07f));
-    }, White);
+    c.Fill(
+        [](V p) {
+            return Union(Capsule(p, V(0.2f, -0.28f), V(0.74f, 0.28f), 0.07f),
+                         Capsule(p, V(0.2f, 0.28f), V(0.74f, -0.28f), 0.07f));
+        },
+        White);
 }
 
 void PaintVibrationOn(std::uint8_t* rgba, int stride, int size) {
     Canvas c{rgba, stride, size};
     c.Fill(Phone, White);
     c.Fill([](V p) { return Capsule(p, V(-0.08f, -0.42f), V(0.08f, -0.42f), 0.04f); }, White);
-    c.Fill([](V p) {
-        float d = 1e9f;
-        for (float s : {-1.f, 1.f}) {
-            d = Union(d, Capsule(p, V(0.5f * s, 0.28f), V(0.5f * s, -0.28f), 0.06f));
-            d = Union(d, Capsule(p, V(0.72f * s, 0.16f), V(0.72f * s, -0.16f), 0.06f));
-        }
-        return d;
-    }, White);
+    c.Fill(
+        [](V p) {
+            float d = 1e9f;
+            for (float s : {-1.f, 1.f}) {
+                d = Union(d, Capsule(p, V(0.5f * s, 0.28f), V(0.5f * s, -0.28f), 0.06f));
+                d = Union(d, Capsule(p, V(0.72f * s, 0.16f), V(0.72f * s, -0.16f), 0.06f));
+            }
+            return d;
+        },
+        White);
 }
 
 void PaintVibrationOff(std::uint8_t* rgba, int stride, int size) {
@@ -241,10 +259,12 @@ void PaintVibrationOff(std::uint8_t* rgba, int stride, int size) {
 
 void PaintCross(std::uint8_t* rgba, int stride, int size) {
     Canvas c{rgba, stride, size};
-    c.Fill([](V p) {
-        return Union(Capsule(p, V(-0.58f, -0.58f), V(0.58f, 0.58f), 0.14f),
-                     Capsule(p, V(-0.58f, 0.58f), V(0.58f, -0.58f), 0.14f));
-    }, White);
+    c.Fill(
+        [](V p) {
+            return Union(Capsule(p, V(-0.58f, -0.58f), V(0.58f, 0.58f), 0.14f),
+                         Capsule(p, V(-0.58f, 0.58f), V(0.58f, -0.58f), 0.14f));
+        },
+        White);
 }
 
 void PaintPlay(std::uint8_t* rgba, int stride, int size) {
@@ -254,10 +274,12 @@ void PaintPlay(std::uint8_t* rgba, int stride, int size) {
 
 void PaintArrow(std::uint8_t* rgba, int stride, int size) {
     Canvas c{rgba, stride, size};
-    c.Fill([](V p) {
-        return Union(Capsule(p, V(-0.66f, 0.f), V(0.2f, 0.f), 0.12f),
-                     Polygon(p, {V(0.04f, 0.52f), V(0.76f, 0.f), V(0.04f, -0.52f)}) - 0.03f);
-    }, White);
+    c.Fill(
+        [](V p) {
+            return Union(Capsule(p, V(-0.66f, 0.f), V(0.2f, 0.f), 0.12f),
+                         Polygon(p, {V(0.04f, 0.52f), V(0.76f, 0.f), V(0.04f, -0.52f)}) - 0.03f);
+        },
+        White);
 }
 
 void PaintRing(std::uint8_t* rgba, int stride, int size) {

@@ -36,8 +36,8 @@ Color PetalColor(int level) {
     return palette[ClampLevel(level) - 1];
 }
 
-void AddPetalRing(Mesh& m, int count, float centreY, float distance, float length, float width, float tilt,
-                  float twist, const Color& color) {
+void AddPetalRing(Mesh& m, int count, float centreY, float distance, float length, float width, float tilt, float twist,
+                  const Color& color) {
     const Mesh petal = Sphere(8, 5);
     for (int i = 0; i < count; ++i) {
         const float yaw = 360.f * static_cast<float>(i) / static_cast<float>(count) + twist;
@@ -69,17 +69,15 @@ Mesh FlowerModel(int level) {
     }
     const Color petal = PetalColor(level);
     const float y = stemHeight;
-    AddPetalRing(m, 4 + (level + 1) / 2, y, 0.16f * headScale, 0.26f * headScale, 0.13f * headScale, 20.f, 0.f,
-                 petal);
+    AddPetalRing(m, 4 + (level + 1) / 2, y, 0.16f * headScale, 0.26f * headScale, 0.13f * headScale, 20.f, 0.f, petal);
     if (level >= 4) {
         const Color inner = Color::Lerp(petal, Color{1, 1, 1, 1}, 0.35f);
-        AddPetalRing(m, 5 + level / 3, y + 0.03f, 0.1f * headScale, 0.18f * headScale, 0.1f * headScale, 38.f,
-                     18.f, inner);
+        AddPetalRing(m, 5 + level / 3, y + 0.03f, 0.1f * headScale, 0.18f * headScale, 0.1f * headScale, 38.f, 18.f,
+                     inner);
     }
     if (level >= 7) {
         const Color innermost = Color::Lerp(petal, Color{1, 0.95f, 0.6f, 1}, 0.5f);
-        AddPetalRing(m, 6, y + 0.06f, 0.05f * headScale, 0.12f * headScale, 0.08f * headScale, 60.f, 9.f,
-                     innermost);
+        AddPetalRing(m, 6, y + 0.06f, 0.05f * headScale, 0.12f * headScale, 0.08f * headScale, 60.f, 9.f, innermost);
     }
     const Color centre = level >= 10 ? Color{0.95f, 0.45f, 0.05f, 1} : Color{0.98f, 0.78f, 0.12f, 1};
     Append(m, Sphere(10, 6), Trs(Vector3(0, y + 0.04f, 0), Vector3(0), Vector3(0.16f, 0.1f, 0.16f) * headScale),
@@ -106,7 +104,8 @@ Mesh HiveModel(int level) {
         Append(m, cylinder, Trs(Vector3(0, yc, 0), Vector3(0), Vector3(2 * r, ringHeight * 0.96f, 2 * r)),
                i % 2 == 0 ? light : dark);
         // A bulging band in the middle of each ring.
-        Append(m, cylinder, Trs(Vector3(0, yc, 0), Vector3(0), Vector3(2 * r * 1.06f, ringHeight * 0.5f, 2 * r * 1.06f)),
+        Append(m, cylinder,
+               Trs(Vector3(0, yc, 0), Vector3(0), Vector3(2 * r * 1.06f, ringHeight * 0.5f, 2 * r * 1.06f)),
                i % 2 == 0 ? dark : light);
     }
     Append(m, Sphere(16, 8), Trs(Vector3(0, height, 0), Vector3(0), Vector3(0.3f, 0.18f, 0.3f) * baseRadius * 2.f),

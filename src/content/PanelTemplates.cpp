@@ -101,8 +101,8 @@ FlowerSettingsView* BuildFlowerPanel(engine::Scene& scene, engine::Transform* ca
     engine::GameObject* priceInfo = UiObject(scene, "PriceInfo", b, Fill());
     UiText(scene, "Up", &priceInfo->GetTransform(), Centered({0.f, 0.5f}, {60.f, 60.f}, {46.f, 0.f}), "+1", 36.f,
            palette::White, true);
-    UiImage(scene, "Coin", &priceInfo->GetTransform(), Centered({0.f, 0.5f}, {48.f, 48.f}, {100.f, 0.f}),
-            Icons().Coin, palette::Honey);
+    UiImage(scene, "Coin", &priceInfo->GetTransform(), Centered({0.f, 0.5f}, {48.f, 48.f}, {100.f, 0.f}), Icons().Coin,
+            palette::Honey);
     engine::GameObject* maxInfo = UiObject(scene, "MaxInfo", b, Fill());
     UiImage(scene, "Star", &maxInfo->GetTransform(), Centered({0.f, 0.5f}, {52.f, 52.f}, {70.f, 0.f}),
             engine::ImageShape::Hexagon, palette::Honey);
@@ -141,8 +141,8 @@ PriceConnect* BuildPriceTag(engine::Scene& scene, engine::Transform* canvas, con
     // Affordable: a leaf pill with a coin. Not affordable: a rust pill with a lock.
     engine::ProceduralImage* truePrice = UiPanel(scene, "TruePrice", body, Fill(), palette::Leaf, 38.f);
     truePrice->SetRaycastTarget(false);
-    UiImage(scene, "Coin", &truePrice->GetTransform(), Centered({0.f, 0.5f}, {46.f, 46.f}, {40.f, 0.f}),
-            Icons().Coin, palette::Honey);
+    UiImage(scene, "Coin", &truePrice->GetTransform(), Centered({0.f, 0.5f}, {46.f, 46.f}, {40.f, 0.f}), Icons().Coin,
+            palette::Honey);
     engine::ProceduralImage* falsePrice = UiPanel(scene, "FalsePrice", body, Fill(), palette::Rust, 38.f);
     falsePrice->SetRaycastTarget(false);
     UiImage(scene, "Lock", &falsePrice->GetTransform(), Centered({0.f, 0.5f}, {42.f, 42.f}, {40.f, 0.f}),

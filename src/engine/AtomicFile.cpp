@@ -243,8 +243,8 @@ bool MoveAsideCorrupt(const std::filesystem::path& file, std::string_view reason
     std::string line;
     const int renamed = ::rename(file.c_str(), aside.c_str());
     const int err = errno;
-    const std::string unusable = std::string(ProgramName()) + ": " + file.string() + " is unusable (" +
-                                 PrintableText(reason) + ")";
+    const std::string unusable =
+        std::string(ProgramName()) + ": " + file.string() + " is unusable (" + PrintableText(reason) + ")";
     if (renamed == 0) {
         line = unusable + "; kept it as " + aside.string() + "\n";
     } else {

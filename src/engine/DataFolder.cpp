@@ -22,8 +22,7 @@ std::filesystem::path AbsoluteFromEnv(const char* name) {
 
 }  // namespace
 
-std::filesystem::path ResolveDataFolder(const std::string& overrideDir, std::string_view name,
-                                        std::string* error) {
+std::filesystem::path ResolveDataFolder(const std::string& overrideDir, std::string_view name, std::string* error) {
     std::filesystem::path folder;
     if (!overrideDir.empty()) {
         folder = overrideDir;
@@ -53,7 +52,7 @@ DataFolderLock::~DataFolderLock() {
 }
 
 DataFolderLock::Result DataFolderLock::Acquire(const std::filesystem::path& folder, std::string_view fileName,
-                                              std::string* error) {
+                                               std::string* error) {
     auto cannot = [&](int err) {
         if (error) *error = "cannot lock the data folder " + folder.string() + " (" + std::strerror(err) + ")";
         return Result::Unavailable;

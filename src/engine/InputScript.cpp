@@ -124,8 +124,7 @@ std::string Describe(const Kinds& kinds, const InputScriptTarget& t) {
 }
 
 // Reads one non-blank line; on a problem returns its description.
-std::optional<std::string> ParseLine(const std::vector<std::string_view>& w, const Kinds& kinds,
-                                     InputScriptEntry& e) {
+std::optional<std::string> ParseLine(const std::vector<std::string_view>& w, const Kinds& kinds, InputScriptEntry& e) {
     std::optional<double> time = ParseNumber<double>(w[0]);
     if (!time || *time < 0.0) return Quoted(w[0]) + " is not a time in seconds (a number, 0 or more)";
     if (w.size() < 2) return "a time needs a command after it";
@@ -636,8 +635,7 @@ void InputScript::Push(Step& step, Gesture& gesture, Input& input) {
         gesture.Skipped = true;
         std::ostringstream text;
         if (!gesture.Source.empty()) text << gesture.Source << ":" << e.Line << ": ";
-        text << (e.Command == InputScriptCommand::Tap ? "tap" : "drag") << " at " << e.Time
-             << " s skipped: " << why;
+        text << (e.Command == InputScriptCommand::Tap ? "tap" : "drag") << " at " << e.Time << " s skipped: " << why;
         _problems.push_back(text.str());
     };
 
@@ -654,8 +652,7 @@ void InputScript::Push(Step& step, Gesture& gesture, Input& input) {
                 case Step::Aim::StartTarget: {
                     std::optional<Vector2> start = resolve(e.From());
                     // A drag is dropped whole when either end has no screen point at its start.
-                    std::optional<Vector2> end =
-                        e.Command == InputScriptCommand::Drag ? resolve(e.To()) : start;
+                    std::optional<Vector2> end = e.Command == InputScriptCommand::Drag ? resolve(e.To()) : start;
                     if (!_resolver) return skip("no target resolver is set");
                     if (!start) return skip(Describe(_kinds, e.From()) + " has no point on the screen");
                     if (!end) return skip(Describe(_kinds, e.To()) + " has no point on the screen");

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "content/DataFiles.h"
-#include "content/HexTemplates.h"
 #include "content/GameContent.h"
+#include "content/HexTemplates.h"
 #include "content/LevelFile.h"
 #include "economy/CoinData.h"
 #include "economy/PriceData.h"

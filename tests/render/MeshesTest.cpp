@@ -50,7 +50,11 @@ TEST(MeshesTest, EveryShapeIsWellFormedAndWoundForCulling) {
         {"box", [] { return meshes::Box(); }},
         {"quad", [] { return meshes::Quad(); }},
         {"disc", [] { return meshes::Disc(); }},
-        {"mirrored box", [] { return meshes::Transformed(meshes::Box(), meshes::Trs(Vector3(1.f), Vector3(10.f, 20.f, 30.f), Vector3(-1.f, 2.f, 0.5f))); }},
+        {"mirrored box",
+         [] {
+             return meshes::Transformed(meshes::Box(),
+                                        meshes::Trs(Vector3(1.f), Vector3(10.f, 20.f, 30.f), Vector3(-1.f, 2.f, 0.5f)));
+         }},
         {"flower 1", [] { return models::FlowerModel(1); }},
         {"flower 10", [] { return models::FlowerModel(10); }},
         {"hive 1", [] { return models::HiveModel(1); }},

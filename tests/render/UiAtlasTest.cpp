@@ -144,11 +144,10 @@ TEST(IconsTest, IconsFillTheirMiddlesAndLeaveTheirCornersClear) {
         int X, Y;  // a pixel the icon must cover
     };
     const Case cases[] = {
-        {icons.Coin, 32, 32},       {icons.LockClosed, 16, 42}, {icons.LockOpen, 16, 42},
-        {icons.Hand, 30, 8},        {icons.Bee, 34, 38},        {icons.Gear, 32, 16},
-        {icons.SoundOn, 12, 32},    {icons.SoundOff, 12, 32},   {icons.VibrationOn, 32, 14},
-        {icons.VibrationOff, 22, 14}, {icons.Cross, 32, 32},    {icons.Play, 30, 32},
-        {icons.Arrow, 32, 32},      {icons.Ring, 32, 7},
+        {icons.Coin, 32, 32},        {icons.LockClosed, 16, 42},   {icons.LockOpen, 16, 42}, {icons.Hand, 30, 8},
+        {icons.Bee, 34, 38},         {icons.Gear, 32, 16},         {icons.SoundOn, 12, 32},  {icons.SoundOff, 12, 32},
+        {icons.VibrationOn, 32, 14}, {icons.VibrationOff, 22, 14}, {icons.Cross, 32, 32},    {icons.Play, 30, 32},
+        {icons.Arrow, 32, 32},       {icons.Ring, 32, 7},
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> px(size * size * 4, 0);
@@ -250,8 +249,8 @@ TEST(UiAtlasCacheTest, ASecondBuildReadsTheCacheAndAChangedSizeRendersAgain) {
 // Icons belong to whoever registers them: one registered here is painted into the next atlas
 // built, found by its name as a sprite, and makes a cached atlas build anew.
 TEST(UiAtlasCacheTest, ARegisteredIconIsPaintedAndMakesANewCache) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("hexhive-icons-" + std::to_string(::getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("hexhive-icons-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string cache = (dir / "uiatlas.cache").string();
     std::string error;

@@ -119,8 +119,7 @@ Mix_Chunk* Mixer::ChunkFor(const AudioClip& clip) {
     } else if (!clip.Path.empty()) {
         chunk.Handle = Mix_LoadWAV(clip.Path.c_str());
         if (!chunk.Handle)
-            std::fprintf(stderr, "%s: cannot load sound %s: %s\n", ProgramName(), clip.Path.c_str(),
-                         Mix_GetError());
+            std::fprintf(stderr, "%s: cannot load sound %s: %s\n", ProgramName(), clip.Path.c_str(), Mix_GetError());
     }
     // A clip that failed to load stays in the map without a chunk, so it is tried only once.
     return _chunks.emplace(&clip, std::move(chunk)).first->second.Handle;

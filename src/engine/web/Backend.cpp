@@ -349,9 +349,9 @@ void Backend::Impl::Step(double now) {
     }
     if (Frames % 60 == 0)
         web_publish_stats(static_cast<int>(Frames), Figures.Percentile(FrameFigures::Work, 0.5f),
-                              Figures.Percentile(FrameFigures::Work, 0.99f), Figures.Percentile(FrameFigures::Logic, 0.5f),
-                              Figures.Mean(FrameFigures::Logic),
-                              Figures.Percentile(FrameFigures::Interval, 0.5f), Renderer.GetStats().DrawCalls);
+                          Figures.Percentile(FrameFigures::Work, 0.99f), Figures.Percentile(FrameFigures::Logic, 0.5f),
+                          Figures.Mean(FrameFigures::Logic), Figures.Percentile(FrameFigures::Interval, 0.5f),
+                          Renderer.GetStats().DrawCalls);
     if (engine->App().IsQuitRequested()) Finish();
 }
 

@@ -1,8 +1,7 @@
 #include "engine/web/Storage.h"
 
 extern "C" {
-void web_storage_mount(const char* folder, const char* lockName, void (*done)(void*, int, const char*),
-                       void* context);
+void web_storage_mount(const char* folder, const char* lockName, void (*done)(void*, int, const char*), void* context);
 void web_storage_persist();
 }
 
