@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "engine/sdl/UiAtlas_internal.h"
 
@@ -234,6 +235,46 @@ TEST(UiAtlasCacheTest, ASecondBuildReadsTheCacheAndAChangedSizeRendersAgain) {
     ASSERT_TRUE(damaged.Build(FontFolder, &error, cache)) << error;
     EXPECT_TRUE(damaged.RenderedGlyphs());
     EXPECT_EQ(damaged.GetPixels(), resized.GetPixels());
+
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+// Glyphs made at build time are read first, and then no cache is written; a build-time file of
+// other settings (or an empty one, from a build without the fonts) is passed over for the cache.
+TEST(UiAtlasCacheTest, GlyphsMadeAtBuildTimeAreUsedWhenTheyMatch) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("hexhive-atlas-prebuilt-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string prebuilt = (dir / "uiatlas.glyphs").string();
+    const std::string cache = (dir / "uiatlas.cache").string();
+    std::string error;
+    UiAtlas made;
+    ASSERT_TRUE(made.Build(FontFolder, &error, prebuilt)) << error;
+
+    UiAtlas read;
+    ASSERT_TRUE(read.Build(FontFolder, &error, cache, prebuilt)) << error;
+    EXPECT_FALSE(read.RenderedGlyphs());
+    EXPECT_TRUE(read.PrebuiltGlyphs());
+    EXPECT_EQ(read.GetPixels(), made.GetPixels());
+    EXPECT_FALSE(std::filesystem::exists(cache));
+
+    UiAtlas resized;
+    resized.SetBakeSize(40.f);
+    ASSERT_TRUE(resized.Build(FontFolder, &error, cache, prebuilt)) << error;
+    EXPECT_TRUE(resized.RenderedGlyphs()) << "glyphs of another size must not be used";
+    UiAtlas again;
+    again.SetBakeSize(40.f);
+    ASSERT_TRUE(again.Build(FontFolder, &error, cache, prebuilt)) << error;
+    EXPECT_FALSE(again.RenderedGlyphs());
+    EXPECT_FALSE(again.PrebuiltGlyphs()) << "the cache holds this size";
+
+    std::ofstream(prebuilt, std::ios::trunc).close();
+    std::filesystem::remove(cache);
+    UiAtlas fromEmpty;
+    ASSERT_TRUE(fromEmpty.Build(FontFolder, &error, cache, prebuilt)) << error;
+    EXPECT_TRUE(fromEmpty.RenderedGlyphs());
+    EXPECT_EQ(fromEmpty.GetPixels(), made.GetPixels());
 
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

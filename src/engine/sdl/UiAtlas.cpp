@@ -2,8 +2,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <iterator>
+#include <optional>
 
 #include <stb/stb_truetype.h>
 
@@ -137,12 +137,12 @@ bool UiAtlas::Reserve(int w, int h, int& x, int& y) {
 }
 
 bool UiAtlas::LoadFont(Font& font, const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const std::optional<std::string> bytes = ReadWholeFile(path, MaxContentBytes);
+    if (!bytes) {
         if (error) *error = "cannot read the font " + path;
         return false;
     }
-    font.Data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    font.Data.assign(bytes->begin(), bytes->end());
     font.Info.assign(sizeof(stbtt_fontinfo), 0);
     auto* info = reinterpret_cast<stbtt_fontinfo*>(font.Info.data());
     if (font.Data.empty() || !stbtt_InitFont(info, font.Data.data(), stbtt_GetFontOffsetForIndex(font.Data.data(), 0))) {
@@ -274,10 +274,31 @@ void UiAtlas::DrawFixed() {
     DrawIcons();
 }
 
-bool UiAtlas::Build(const std::string& fontFolder, std::string* error, const std::string& cacheFile) {
+// The glyphs of a file whose header is `header`; on any mismatch or damage the atlas is left
+// as it was before and false returned.
+bool UiAtlas::ReadGlyphs(const std::string& file, const GlyphCache& header) {
+    GlyphCache cache;
+    cache.Reading = true;
+    std::optional<std::string> bytes = ReadWholeFile(file, MaxContentBytes);
+    if (!bytes || bytes->size() < header.Bytes.size() || bytes->compare(0, header.Bytes.size(), header.Bytes) != 0)
+        return false;
+    cache.Bytes = std::move(*bytes);
+    cache.At = header.Bytes.size();
+    if (BakeGlyphs(_regular, cache, nullptr) && BakeGlyphs(_bold, cache, nullptr) && cache.At == cache.Bytes.size())
+        return true;
+    // Damaged: rendered afresh on a clean atlas.
+    _regular.Glyphs.clear();
+    _bold.Glyphs.clear();
+    _regular.Loaded = _bold.Loaded = false;
+    DrawFixed();
+    return false;
+}
+
+bool UiAtlas::Build(const std::string& fontFolder, std::string* error, const std::string& cacheFile,
+                    const std::string& prebuiltFile) {
     _regular = Font{};
     _bold = Font{};
-    _rendered = false;
+    _rendered = _prebuilt = false;
     DrawFixed();
     std::string first;
     const bool regular = LoadFont(_regular, fontFolder + "/DejaVuSans.ttf", &first);
@@ -299,22 +320,11 @@ bool UiAtlas::Build(const std::string& fontFolder, std::string* error, const std
     header.Put(static_cast<std::int32_t>(Height));
     header.Put(static_cast<std::uint32_t>(BakedCodepoints().size()));
 
-    if (!cacheFile.empty()) {
-        GlyphCache cache;
-        cache.Reading = true;
-        std::ifstream in(cacheFile, std::ios::binary);
-        if (in) cache.Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (cache.Bytes.size() >= header.Bytes.size() && cache.Bytes.compare(0, header.Bytes.size(), header.Bytes) == 0) {
-            cache.At = header.Bytes.size();
-            if (BakeGlyphs(_regular, cache, nullptr) && BakeGlyphs(_bold, cache, nullptr) &&
-                cache.At == cache.Bytes.size())
-                return true;
-        }
-        // Not these fonts' or settings' glyphs, or damaged: rendered afresh on a clean atlas.
-        _regular.Glyphs.clear();
-        _bold.Glyphs.clear();
-        _regular.Loaded = _bold.Loaded = false;
-        DrawFixed();
+    // Made at build time, else kept from an earlier start.
+    for (const std::string* file : {&prebuiltFile, &cacheFile}) {
+        if (file->empty() || !ReadGlyphs(*file, header)) continue;
+        _prebuilt = file == &prebuiltFile;
+        return true;
     }
     _rendered = true;
     GlyphCache out = std::move(header);
