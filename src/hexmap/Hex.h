@@ -96,6 +96,8 @@ private:
     float _offsetY = 1.f;
     std::vector<engine::Vector3> _flowerScales;  // the decorative children's authored scales
     engine::TweenGroup _tweens;
+    long _neighboursOpenedFrame = -1;            // the frame OpenNeighbours last looked
+    std::vector<engine::Collider*> _neighbours;  // its query's answer, storage kept
 };
 
 }  // namespace Hex
