@@ -90,6 +90,14 @@ private:
         std::unordered_map<std::uint32_t, Glyph> Glyphs;
     };
     struct GlyphCache;
+    struct RenderedGlyph {
+        std::uint32_t Codepoint = 0;
+        int Index = 0, W = 0, H = 0, XOff = 0, YOff = 0;
+        float Advance = 0;
+        unsigned char* Field = nullptr;  // stb_truetype's, freed with stbtt_FreeSDF
+    };
+    void RenderFields(const Font& font, const std::vector<std::uint32_t>& codepoints,
+                      std::vector<RenderedGlyph>& out) const;
     bool LoadFont(Font& font, const std::string& path, std::string* error);
     bool BakeGlyphs(Font& font, GlyphCache& cache, std::string* error);
     bool ReadGlyphs(const std::string& file, const GlyphCache& header);
