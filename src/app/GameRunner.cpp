@@ -304,7 +304,8 @@ int RunGame(const AppOptions& options, const FrameHook& beforeFrame) {
             ++frames;
             if (frames == 1) {
                 char split[64];
-                std::snprintf(split, sizeof split, "drawing and showing it %.1f ms", engine.GetLastRenderSeconds() * 1000.0);
+                std::snprintf(split, sizeof split, "drawing and showing it %.1f ms",
+                              engine.GetLastRenderSeconds() * 1000.0);
                 startup.Mark("first frame", split);
                 startup.Print();
                 // Nothing sounds in the first frame; opening the device takes a tenth of a second.

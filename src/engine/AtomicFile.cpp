@@ -293,7 +293,8 @@ void FileWriter::Submit(const std::filesystem::path& file, std::function<std::st
     WriteOne(lock, it);
 }
 
-void FileWriter::SubmitBytes(const std::filesystem::path& file, std::string_view bytes, std::string_view what) {
+void FileWriter::SubmitBytes(const std::filesystem::path& file, std::string_view bytes,
+                             std::string_view what) {
     std::unique_lock lock(_mutex);
     const Files::iterator it = _files.try_emplace(file).first;
     Entry& entry = it->second;
@@ -313,7 +314,8 @@ void FileWriter::SubmitBytes(const std::filesystem::path& file, std::string_view
     _wake.notify_one();
 }
 
-FileWriter::Files::iterator FileWriter::NextDue(std::uint64_t upTo, std::chrono::steady_clock::time_point now) {
+FileWriter::Files::iterator FileWriter::NextDue(std::uint64_t upTo,
+                                                std::chrono::steady_clock::time_point now) {
     Files::iterator due = _files.end();
     for (Files::iterator it = _files.begin(); it != _files.end(); ++it) {
         const Entry& entry = it->second;
@@ -332,8 +334,8 @@ bool FileWriter::Flush() {
     // again behind these and left for later.
     const std::uint64_t upTo = _handedOver;
     bool ok = true;
-    for (Files::iterator it; (it = NextDue(upTo, std::chrono::steady_clock::time_point::max())) != _files.end();)
-        ok = WriteOne(lock, it) && ok;
+    const auto anyTime = std::chrono::steady_clock::time_point::max();
+    for (Files::iterator it; (it = NextDue(upTo, anyTime)) != _files.end();) ok = WriteOne(lock, it) && ok;
     _flushing = false;
     _wake.notify_all();
     _idle.notify_all();

@@ -190,7 +190,8 @@ void PrefsStore::Serialize() {
             _text += v.Key;
             _text += ": ";
             char number[64];
-            char* end = floats ? nlohmann::detail::to_chars(number, number + sizeof number, static_cast<double>(v.Float))
+            char* end = floats ? nlohmann::detail::to_chars(number, number + sizeof number,
+                                                            static_cast<double>(v.Float))
                                : std::to_chars(number, number + sizeof number, v.Int).ptr;
             _text.append(number, end);
         }

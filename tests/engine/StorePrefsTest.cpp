@@ -199,7 +199,9 @@ TEST_F(StorePrefsTest, BadFileIsKeptAsideAndAFreshOneIsWritten) {
 // The store writes its text itself (so a write allocates nothing): it must be the very bytes the
 // JSON library writes for the same values, odd keys and awkward floats included.
 TEST_F(StorePrefsTest, FileTextIsTheJsonLibrarysOwn) {
-    const auto expected = [](const std::map<std::string, int>& ints, const std::map<std::string, float>& floats) {
+    using Ints = std::map<std::string, int>;
+    using Floats = std::map<std::string, float>;
+    const auto expected = [](const Ints& ints, const Floats& floats) {
         nlohmann::json root = {{"int", nlohmann::json::object()}, {"float", nlohmann::json::object()}};
         for (const auto& [key, value] : ints) root["int"][key] = value;
         for (const auto& [key, value] : floats) root["float"][key] = value;

@@ -485,14 +485,17 @@ bool GlRenderer::Impl::Init(const std::string& fontFolder, int samples, std::str
     bool fonts = false;
     std::string fontError;
     const auto waitFrom = std::chrono::steady_clock::now();
+    const auto msSince = [](std::chrono::steady_clock::time_point from) {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
+    };
     if (AtlasJob.valid()) {
         fonts = AtlasJob.get();
         fontError = AtlasError;
     } else {
         fonts = Atlas.Build(fontFolder, &fontError, atlasCache);
-        AtlasMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - waitFrom).count();
+        AtlasMs = msSince(waitFrom);
     }
-    AtlasWaitMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - waitFrom).count();
+    AtlasWaitMs = msSince(waitFrom);
     if (!fonts && warning) *warning = fontError;
     AtlasTexture = MakeTexture(UiAtlas::Width, UiAtlas::Height, Atlas.GetPixels(), false, false);
     AtlasMipsPending = true;
@@ -825,7 +828,8 @@ void GlRenderer::PrepareAtlas(const std::string& fontFolder, const std::string& 
     g.AtlasJob = std::async(std::launch::async, [&g, fontFolder, atlasCache, prebuiltFile] {
         const auto from = std::chrono::steady_clock::now();
         const bool built = g.Atlas.Build(fontFolder, &g.AtlasError, atlasCache, prebuiltFile);
-        g.AtlasMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - from;
+        g.AtlasMs = took.count();
         return built;
     });
 }
