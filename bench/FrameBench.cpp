@@ -11,7 +11,8 @@
 // - BM_FrameFloor/B: the floor for B bees over the same map's nodes.
 //
 // Counters: bees (in flight while measured), tiles, nodes, roads, restoreMs (the longest frame of
-// the map's start, the one that re-links every connection).
+// the map's start, the one that re-links every connection) and restoreCpuMs (the main thread's
+// time in its longest frame, which a busy machine does not stretch).
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -70,6 +72,7 @@ struct Game {
     content::GameContent Content;
     std::unique_ptr<engine::Engine> Engine;
     double LongestFrameMs = 0;
+    double LongestFrameCpuMs = 0;  // the main thread's own time: what a busy machine cannot stretch
 
     bool Start(const fs::path& contentDir, const std::string& level, const fs::path& data) {
         std::string error;
@@ -92,10 +95,17 @@ struct Game {
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
             const auto t0 = std::chrono::steady_clock::now();
+            const double cpu0 = ThreadCpuMs();
             Engine->StepFrame(kFrame);
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
             LongestFrameMs = std::max(LongestFrameMs, ms);
+            LongestFrameCpuMs = std::max(LongestFrameCpuMs, ThreadCpuMs() - cpu0);
         }
+    }
+    static double ThreadCpuMs() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
     }
     std::vector<Flowers::Flower*> Nodes() {
         std::vector<Flowers::Flower*> out;
@@ -247,7 +257,7 @@ void BM_FrameStressMap(benchmark::State& state) {
             for (Roads::Road* r : spawner->GetAllRoads()) roads.push_back(r);
         }
     game.Frames(30);
-    const double restoreMs = game.LongestFrameMs;
+    const double restoreMs = game.LongestFrameMs, restoreCpuMs = game.LongestFrameCpuMs;
     // Bees placed as steady emission leaves them: along every road, anywhere from its start to
     // short of its end.
     std::mt19937 rng(5);
@@ -275,6 +285,7 @@ void BM_FrameStressMap(benchmark::State& state) {
     state.counters["nodes"] = static_cast<double>(nodes.size());
     state.counters["roads"] = static_cast<double>(roads.size());
     state.counters["restoreMs"] = restoreMs;
+    state.counters["restoreCpuMs"] = restoreCpuMs;
 }
 BENCHMARK(BM_FrameStressMap)
     ->Args({58, 0})
