@@ -165,7 +165,7 @@ TEST_F(StoreAtomicFileTest, WriterThreadWritesTheLatestOfEachFileAndReportsFailu
 
 // Finished bytes handed over (as the preferences are) follow the same rules as made contents: the
 // latest of each file is written, failed bytes are kept for the next try.
-TEST_F(StoreAtomicFileTest, BytesHandedOverAreWrittenLatestFirstAndKeptWhenTheWriteFails) {
+TEST_F(StoreAtomicFileTest, BytesHandedOverInPlaceOrToTheWriterThreadAreWrittenLatestFirstAndKeptOnFailure) {
     for (const bool threaded : {false, true}) {
         SCOPED_TRACE(threaded ? "threaded" : "in place");
         const fs::path file = _dir / (threaded ? "t.json" : "p.json");
