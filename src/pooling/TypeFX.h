@@ -13,10 +13,12 @@ public:
     // Set in the editor.
     PoolObject* _poolObject = nullptr;
     PoolType _currentType = PoolType::Fx;
+    // Optional: the object handed back to the pool; its own when left empty.
     engine::GameObject* _targetObj = nullptr;
     bool isTimedDeactivate = false;
     float timer = 0;
 
+    void ListRequired(engine::RequiredRefs& refs) const override;
     void OnEnable() override;
     // Called by the particle effect on this object when it has stopped playing.
     void OnParticleSystemStopped();
