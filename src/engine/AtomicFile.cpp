@@ -293,8 +293,7 @@ void FileWriter::Submit(const std::filesystem::path& file, std::function<std::st
     WriteOne(lock, it);
 }
 
-void FileWriter::SubmitBytes(const std::filesystem::path& file, std::string_view bytes,
-                             std::string_view what) {
+void FileWriter::SubmitBytes(const std::filesystem::path& file, std::string_view bytes, std::string_view what) {
     std::unique_lock lock(_mutex);
     const Files::iterator it = _files.try_emplace(file).first;
     Entry& entry = it->second;
@@ -314,8 +313,7 @@ void FileWriter::SubmitBytes(const std::filesystem::path& file, std::string_view
     _wake.notify_one();
 }
 
-FileWriter::Files::iterator FileWriter::NextDue(std::uint64_t upTo,
-                                                std::chrono::steady_clock::time_point now) {
+FileWriter::Files::iterator FileWriter::NextDue(std::uint64_t upTo, std::chrono::steady_clock::time_point now) {
     Files::iterator due = _files.end();
     for (Files::iterator it = _files.begin(); it != _files.end(); ++it) {
         const Entry& entry = it->second;

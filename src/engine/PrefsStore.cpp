@@ -99,8 +99,7 @@ void PrefsStore::Open(const std::filesystem::path& file, FileWriter* writer) {
 // escaping (bad UTF-8 replaced), so the file reads as the library would write it.
 PrefsStore::Value& PrefsStore::Insert(const std::string& key) {
     auto [it, added] = _values.try_emplace(key);
-    if (added)
-        it->second.Key = nlohmann::json(key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (added) it->second.Key = nlohmann::json(key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return it->second;
 }
 
@@ -190,9 +189,9 @@ void PrefsStore::Serialize() {
             _text += v.Key;
             _text += ": ";
             char number[64];
-            char* end = floats ? nlohmann::detail::to_chars(number, number + sizeof number,
-                                                            static_cast<double>(v.Float))
-                               : std::to_chars(number, number + sizeof number, v.Int).ptr;
+            char* end = floats
+                            ? nlohmann::detail::to_chars(number, number + sizeof number, static_cast<double>(v.Float))
+                            : std::to_chars(number, number + sizeof number, v.Int).ptr;
             _text.append(number, end);
         }
         _text += first ? "}" : "\n }";

@@ -65,8 +65,8 @@ TEST(GameAllocation, AMinuteOfSteadyDemoPlayAllocatesNothing) {
     alloc_test::TraceAllocations(true);
     play(60 * 60);
     alloc_test::TraceAllocations(false);
-    EXPECT_EQ(allocations, 0u) << "over a minute of demo play, " << inPrefsWrites << " of them in the "
-                               << prefsWrites << " frames that handed over the preferences "
+    EXPECT_EQ(allocations, 0u) << "over a minute of demo play, " << inPrefsWrites << " of them in the " << prefsWrites
+                               << " frames that handed over the preferences "
                                << "(HEXHIVE_ALLOC_TRACE=N prints where)";
     // The minute was play: bees paid, or the player spent, and the preferences went to the writer.
     EXPECT_NE(game.Assets().CoinData.GetCoin(), coinsBefore);

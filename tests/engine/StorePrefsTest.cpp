@@ -207,13 +207,18 @@ TEST_F(StorePrefsTest, FileTextIsTheJsonLibrarysOwn) {
         for (const auto& [key, value] : floats) root["float"][key] = value;
         return root.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     };
-    std::map<std::string, int> ints = {{"", 0}, {"level", 3}, {"min", INT_MIN}, {"max", INT_MAX},
-                                       {"quote\"back\\slash", -1}, {"tab\tnew\nline\x01", 7},
-                                       {"Fleur \xc3\xa9t\xc3\xa9", 2}, {"bad \xff\xfe utf8", 5}};
-    std::map<std::string, float> floats = {{"TotalCoin", 1234.56f}, {"small", 0.1f}, {"zero", 0.f},
-                                           {"minusZero", -0.f}, {"tiny", 1e-45f}, {"huge", 3.4028235e38f},
-                                           {"whole", 1e15f}, {"wholer", 1e16f}, {"third", -1.f / 3.f},
-                                           {"milli", 0.001f}, {"tenThousandth", 0.0001f}, {"\x7f", 2.5f}};
+    std::map<std::string, int> ints = {{"", 0},
+                                       {"level", 3},
+                                       {"min", INT_MIN},
+                                       {"max", INT_MAX},
+                                       {"quote\"back\\slash", -1},
+                                       {"tab\tnew\nline\x01", 7},
+                                       {"Fleur \xc3\xa9t\xc3\xa9", 2},
+                                       {"bad \xff\xfe utf8", 5}};
+    std::map<std::string, float> floats = {
+        {"TotalCoin", 1234.56f},    {"small", 0.1f},  {"zero", 0.f},     {"minusZero", -0.f},   {"tiny", 1e-45f},
+        {"huge", 3.4028235e38f},    {"whole", 1e15f}, {"wholer", 1e16f}, {"third", -1.f / 3.f}, {"milli", 0.001f},
+        {"tenThousandth", 0.0001f}, {"\x7f", 2.5f}};
     std::mt19937 rng(11);
     for (int i = 0; i < 400; ++i) {
         std::uint32_t bits = static_cast<std::uint32_t>(rng());

@@ -243,8 +243,8 @@ TEST(UiAtlasCacheTest, ASecondBuildReadsTheCacheAndAChangedSizeRendersAgain) {
 // Glyphs made at build time are read first, and then no cache is written; a build-time file of
 // other settings (or an empty one, from a build without the fonts) is passed over for the cache.
 TEST(UiAtlasCacheTest, GlyphsMadeAtBuildTimeAreUsedWhenTheyMatch) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("hexhive-atlas-prebuilt-" + std::to_string(::getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("hexhive-atlas-prebuilt-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string prebuilt = (dir / "uiatlas.glyphs").string();
     const std::string cache = (dir / "uiatlas.cache").string();

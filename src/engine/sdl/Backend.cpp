@@ -131,8 +131,7 @@ bool Backend::Open(const BackendOptions& options, std::string* error) {
     const auto mark = [&](const char* phase) {
         const Uint64 now = SDL_GetPerformanceCounter();
         char part[64];
-        const double ms =
-            static_cast<double>(now - last) * 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
+        const double ms = static_cast<double>(now - last) * 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
         std::snprintf(part, sizeof part, "%s%s %.1f ms", b.OpenTimes.empty() ? "" : ", ", phase, ms);
         b.OpenTimes += part;
         last = now;

@@ -35,8 +35,7 @@ public:
     // Starts building the interface atlas (no GL needed) on a thread of its own, so that it is
     // made while the window and the GL context open; Init waits for it. `prebuiltFile` holds
     // glyphs made at build time (empty: none).
-    void PrepareAtlas(const std::string& fontFolder, const std::string& atlasCache,
-                      const std::string& prebuiltFile);
+    void PrepareAtlas(const std::string& fontFolder, const std::string& atlasCache, const std::string& prebuiltFile);
     // How the last Init's atlas was made, for the start-up times: "atlas 29.8 ms, glyphs from the
     // cache; waited 0.0 ms".
     std::string GetAtlasTimes() const;

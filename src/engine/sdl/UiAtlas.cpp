@@ -203,8 +203,8 @@ void UiAtlas::RenderFields(const Font& font, const std::vector<std::uint32_t>& c
             int advance = 0, bearing = 0;
             stbtt_GetGlyphHMetrics(info, r.Index, &advance, &bearing);
             r.Advance = static_cast<float>(advance) * font.Scale;
-            r.Field = stbtt_GetGlyphSDF(info, font.Scale, r.Index, SdfPadding, 128, distScale, &r.W, &r.H,
-                                        &r.XOff, &r.YOff);
+            r.Field =
+                stbtt_GetGlyphSDF(info, font.Scale, r.Index, SdfPadding, 128, distScale, &r.W, &r.H, &r.XOff, &r.YOff);
             if (!r.Field) r.W = r.H = 0;
         }
     };
@@ -322,12 +322,10 @@ bool UiAtlas::ReadGlyphs(const std::string& file, const GlyphCache& header) {
     cache.Reading = true;
     std::optional<std::string> bytes = ReadWholeFile(file, MaxContentBytes);
     const size_t headerSize = header.Bytes.size();
-    if (!bytes || bytes->size() < headerSize || bytes->compare(0, headerSize, header.Bytes) != 0)
-        return false;
+    if (!bytes || bytes->size() < headerSize || bytes->compare(0, headerSize, header.Bytes) != 0) return false;
     cache.Bytes = std::move(*bytes);
     cache.At = header.Bytes.size();
-    if (BakeGlyphs(_regular, cache, nullptr) && BakeGlyphs(_bold, cache, nullptr) &&
-        cache.At == cache.Bytes.size())
+    if (BakeGlyphs(_regular, cache, nullptr) && BakeGlyphs(_bold, cache, nullptr) && cache.At == cache.Bytes.size())
         return true;
     // Damaged: rendered afresh on a clean atlas.
     _regular.Glyphs.clear();
