@@ -53,6 +53,7 @@ class LevelStart : public engine::Component {
 public:
     GameAssets* Assets = nullptr;
 
+    void ListRequired(engine::RequiredRefs& refs) const override { refs.Need("Assets", Assets); }
     void Awake() override { Assets->MapBounds.Clear(); }
     void Start() override {
         if (engine::Transform* map = FindMapRoot(GetGameObject()))
@@ -62,6 +63,69 @@ public:
 };
 
 }  // namespace
+
+std::unique_ptr<engine::Template> MakeSoundPlayerTemplate(::PoolObject& factory) {
+    return std::make_unique<engine::Template>("AudioObj", [factory = &factory](engine::Scene& s) {
+        engine::GameObject* go = s.CreateObject("AudioObj");
+        auto* audio = go->AddComponent<AudioObj>();
+        audio->_poolObject = factory;
+        audio->_audioSource = go->AddComponent<engine::AudioSource>();
+        return go;
+    });
+}
+
+FlowerAssets FlowerAssetsOf(GameAssets& a) {
+    FlowerAssets f;
+    f.PoolObject = &a.PoolObject;
+    f.CoinData = &a.CoinData;
+    f.PriceData = &a.PriceData;
+    f.UpgradeData = &a.UpgradeData;
+    f.TutorData = &a.TutorData;
+    f.SaveData = &a.SaveData;
+    f.UiData = &a.UiData;
+    f.MapBounds = &a.MapBounds;
+    return f;
+}
+
+HexTileSetup HexTileSetupOf(GameAssets& a) {
+    HexTileSetup tile;
+    tile.PoolObject = &a.PoolObject;
+    tile.PriceData = &a.PriceData;
+    tile.CoinData = &a.CoinData;
+    tile.MapData = &a.MapData;
+    tile.SaveData = &a.SaveData;
+    return tile;
+}
+
+engine::Template MakeLevelTemplate(const engine::Template& tiles, GameAssets& a, const LevelFile& level,
+                                   int maxFlowerLvl, int maxHiveLvl) {
+    auto build = [tiles = &tiles, &a, &level, maxFlowerLvl, maxHiveLvl](engine::Scene& scene) {
+        engine::GameObject* root = tiles->Build(scene);
+        root->AddComponent<LevelStart>()->Assets = &a;
+        AddTutorStarter(scene, *root, &a.TutorData, level);
+
+        // The save file: the two collectors, then the map owner, which restores the map (or shows
+        // the fresh one) as it wakes; tiles find the hex collector before their first frame.
+        engine::GameObject* map = &FindMapRoot(*root)->GetGameObject();
+        auto* hexSave = root->AddComponent<Map::HexSave>();
+        auto* flowerSave = root->AddComponent<Map::FlowerSave>();
+        auto* mapJson = root->AddComponent<Map::MapJSON>();
+        hexSave->_saveData = &a.SaveData;
+        hexSave->_mapJson = mapJson;
+        hexSave->_parentHexes = &map->GetTransform();
+        flowerSave->_saveData = &a.SaveData;
+        flowerSave->_mapJson = mapJson;
+        mapJson->_poolObject = &a.PoolObject;
+        mapJson->_saveData = &a.SaveData;
+        mapJson->_map = map;
+        mapJson->_hexSave = hexSave;
+        mapJson->_flowerSave = flowerSave;
+        mapJson->_maxFlowerLvl = maxFlowerLvl;
+        mapJson->_maxHiveLvl = maxHiveLvl;
+        return root;
+    };
+    return engine::Template(tiles.GetName(), build);
+}
 
 GameContent::GameContent() : _assets(std::make_unique<GameAssets>()) {
     // The connection line: chevrons that scroll from the start node toward the pointer.
@@ -175,36 +239,15 @@ bool GameContent::LoadSounds(const std::filesystem::path& dir, std::string* erro
 void GameContent::MakeTemplates() {
     _templates.clear();
     PoolObject* factory = &_assets->PoolObject;
-    // A one-shot sound player.
-    _templates.push_back(std::make_unique<engine::Template>("AudioObj", [factory](engine::Scene& s) {
-        engine::GameObject* go = s.CreateObject("AudioObj");
-        auto* audio = go->AddComponent<AudioObj>();
-        audio->_poolObject = factory;
-        audio->_audioSource = go->AddComponent<engine::AudioSource>();
-        return go;
-    }));
+    _templates.push_back(MakeSoundPlayerTemplate(*factory));
     factory->_audioObj = _templates.back().get();
     factory->_audioData = &_assets->AudioData;
 
     GameAssets& a = *_assets;
-    FlowerAssets flowerAssets;
-    flowerAssets.PoolObject = factory;
-    flowerAssets.CoinData = &a.CoinData;
-    flowerAssets.PriceData = &a.PriceData;
-    flowerAssets.UpgradeData = &a.UpgradeData;
-    flowerAssets.TutorData = &a.TutorData;
-    flowerAssets.SaveData = &a.SaveData;
-    flowerAssets.UiData = &a.UiData;
-    flowerAssets.MapBounds = &a.MapBounds;
-    _flowerTemplates = std::make_unique<FlowerTemplates>(flowerAssets, *_flowerTuning);
+    _flowerTemplates = std::make_unique<FlowerTemplates>(FlowerAssetsOf(a), *_flowerTuning);
     _flowerTemplates->WireFactory(*factory);
 
-    HexTileSetup tile;
-    tile.PoolObject = factory;
-    tile.PriceData = &a.PriceData;
-    tile.CoinData = &a.CoinData;
-    tile.MapData = &a.MapData;
-    tile.SaveData = &a.SaveData;
+    HexTileSetup tile = HexTileSetupOf(a);
     tile.SpeedTime = _tuning.HexSpeedTime;
     tile.Radius = _tuning.HexRadius;
     tile.TimeSpeedFlowers = _tuning.HexTimeSpeedFlowers;
@@ -222,34 +265,8 @@ void GameContent::MakeTemplates() {
     // it came from --level.
     _templates.push_back(std::make_unique<engine::Template>(BuildLevelTemplate(_level, *_hexTile)));
     const engine::Template* tiles = _templates.back().get();
-    const int maxFlowerLvl = _flowerTuning->Flower.MaxLvl;
-    const int maxHiveLvl = _flowerTuning->Hive.MaxLvl;
-    auto buildLevel = [tiles, &a, maxFlowerLvl, maxHiveLvl, level = &_level](engine::Scene& scene) {
-        engine::GameObject* root = tiles->Build(scene);
-        root->AddComponent<LevelStart>()->Assets = &a;
-        AddTutorStarter(scene, *root, &a.TutorData, *level);
-
-        // The save file: the two collectors, then the map owner, which restores the map (or shows
-        // the fresh one) as it wakes; tiles find the hex collector before their first frame.
-        engine::GameObject* map = &FindMapRoot(*root)->GetGameObject();
-        auto* hexSave = root->AddComponent<Map::HexSave>();
-        auto* flowerSave = root->AddComponent<Map::FlowerSave>();
-        auto* mapJson = root->AddComponent<Map::MapJSON>();
-        hexSave->_saveData = &a.SaveData;
-        hexSave->_mapJson = mapJson;
-        hexSave->_parentHexes = &map->GetTransform();
-        flowerSave->_saveData = &a.SaveData;
-        flowerSave->_mapJson = mapJson;
-        mapJson->_poolObject = &a.PoolObject;
-        mapJson->_saveData = &a.SaveData;
-        mapJson->_map = map;
-        mapJson->_hexSave = hexSave;
-        mapJson->_flowerSave = flowerSave;
-        mapJson->_maxFlowerLvl = maxFlowerLvl;
-        mapJson->_maxHiveLvl = maxHiveLvl;
-        return root;
-    };
-    _templates.push_back(std::make_unique<engine::Template>(tiles->GetName(), buildLevel));
+    _templates.push_back(std::make_unique<engine::Template>(
+        MakeLevelTemplate(*tiles, a, _level, _flowerTuning->Flower.MaxLvl, _flowerTuning->Hive.MaxLvl)));
     LevelsData& levels = a.LevelsData;
     levels._allTutorLevels.clear();
     levels._allLevels = {_templates.back().get()};

@@ -13,6 +13,8 @@
 #include "economy/UpgradeData.h"
 #include "engine/Audio.h"
 #include "engine/Scene.h"
+#include "content/FlowerTemplates.h"
+#include "content/HexTemplates.h"
 #include "content/InputTemplates.h"
 #include "content/LevelFile.h"
 #include "content/PanelTemplates.h"
@@ -40,10 +42,7 @@ class Button;
 
 namespace content {
 
-class FlowerTemplates;
 class ScreenLayout;
-struct FlowerTuning;
-struct HexTileSetup;
 
 // One instance of every data asset.
 struct GameAssets {
@@ -62,6 +61,18 @@ struct GameAssets {
     // The region the nodes stand in; a bee far outside it is retired.
     Bees::MapBounds MapBounds;
 };
+
+// A one-shot sound player that goes back to `factory` when its clip ends.
+std::unique_ptr<engine::Template> MakeSoundPlayerTemplate(::PoolObject& factory);
+// The run's data assets as the node, road and bee templates reach them.
+FlowerAssets FlowerAssetsOf(GameAssets& assets);
+// The run's data assets as the tile template reaches them; its tuned values are left as they are.
+HexTileSetup HexTileSetupOf(GameAssets& assets);
+// The level as the game plays it, from the template of its tiles: the region of the map for the
+// bees, the lesson's starter on a tutorial level, and the save file's two collectors and map owner,
+// which restore the map (or show the fresh one) as they wake. `level` must outlive the template.
+engine::Template MakeLevelTemplate(const engine::Template& tiles, GameAssets& assets, const LevelFile& level,
+                                   int maxFlowerLvl, int maxHiveLvl);
 
 // Editor-set values of scene components (the data assets keep their own).
 struct SceneTuning {

@@ -38,8 +38,11 @@ public:
     Vector2 _home{0.f};  // the body's own anchored position
     static constexpr float Margin = 12.f;
 
+    void ListRequired(engine::RequiredRefs& refs) const override {
+        refs.Need("_body", _body);
+        refs.Need("_canvas", _canvas);
+    }
     void LateUpdate() override {
-        if (!_body || !_canvas) return;
         const engine::Vector3 at = GetTransform().GetPosition();
         const Vector2 room = _canvas->GetLocalRect().Size();
         if (at == _lastAt && room == _lastRoom) return;

@@ -28,6 +28,7 @@ bool CoversAny(const engine::RectArea& label, const std::vector<engine::RectArea
 
 class PriceLabelPlacement : public engine::Component {
   public:
+    // Optional: a tile made without the screen's fixed controls keeps its label clear of none.
     const LabelKeepOut* _keepOut = nullptr;
     engine::Vector3 _home{0.f};  // the label's local position above its tile
     engine::Vector2 _size{1.f};  // the label's size in its canvas units (world units)

@@ -14,27 +14,34 @@ constexpr float kMargin = 24.f;
 
 // Anchor, pivot and offset at one point of the parent.
 void Place(engine::UiRect* rect, Vector2 anchor, Vector2 position) {
-    if (rect) rect->SetLayout(anchor, anchor, anchor, rect->GetSizeDelta(), position);
+    rect->SetLayout(anchor, anchor, anchor, rect->GetSizeDelta(), position);
 }
 
 }  // namespace
 
+void ScreenLayout::ListRequired(engine::RequiredRefs& refs) const {
+    refs.Need("_canvas", _canvas);
+    refs.Need("_wallet", _wallet);
+    refs.Need("_incomeCard", _incomeCard);
+    refs.Need("_speedCard", _speedCard);
+    refs.Need("_title", _title);
+    refs.Need("_play", _play);
+    refs.Need("_camera", _camera);
+}
+
 void ScreenLayout::Update() {
-    if (_canvas && _canvas->GetLocalRect().Size() != _laidOutFor) Apply();
+    if (_canvas->GetLocalRect().Size() != _laidOutFor) Apply();
 }
 
 void ScreenLayout::Apply() {
-    if (!_canvas) return;
     const Vector2 size = _canvas->GetLocalRect().Size();
     _laidOutFor = size;
-    if (_camera) {
-        // Landscape: the canvas's height in units is shorter than the reference's, so the view
-        // narrows by the same share and a world unit covers as many canvas units as in portrait.
-        const float reference = _canvas->GetReferenceResolution().y;
-        const float share = IsLandscape(size) && reference > 0.f ? size.y / reference : 1.f;
-        const float halfTurn = std::atan(std::tan(engine::Deg2Rad * _fieldOfView * 0.5f) * share);
-        _camera->SetFieldOfView(2.f * halfTurn / engine::Deg2Rad);
-    }
+    // Landscape: the canvas's height in units is shorter than the reference's, so the view
+    // narrows by the same share and a world unit covers as many canvas units as in portrait.
+    const float reference = _canvas->GetReferenceResolution().y;
+    const float share = IsLandscape(size) && reference > 0.f ? size.y / reference : 1.f;
+    const float halfTurn = std::atan(std::tan(engine::Deg2Rad * _fieldOfView * 0.5f) * share);
+    _camera->SetFieldOfView(2.f * halfTurn / engine::Deg2Rad);
     if (IsLandscape(size)) {
         Place(_wallet, {0.f, 1.f}, {kMargin, -kMargin});
         Place(_incomeCard, {0.f, 0.f}, {kMargin, kMargin});

@@ -31,6 +31,7 @@ class ScreenLayout : public engine::Component {
     // Whether a canvas of this size (in canvas units) gets the landscape arrangement.
     static bool IsLandscape(engine::Vector2 canvasSize) { return canvasSize.x > canvasSize.y; }
 
+    void ListRequired(engine::RequiredRefs& refs) const override;
     void OnEnable() override { Apply(); }
     void Update() override;
     // Lays the controls out for the canvas's current size.

@@ -23,12 +23,21 @@ const char* AimSpriteFor(TypeLineView typeLineView) {
     return typeLineView == TypeLineView::Error ? "Cross" : "Ring";
 }
 
+void LineStateCue::ListRequired(engine::RequiredRefs& refs) const {
+    refs.Need("_line", _line);
+}
+
 void LineStateCue::LateUpdate() {
-    if (_line) UseTexture(_line->GetCurrentMaterial(), LinePatternFor(_line->GetState()));
+    UseTexture(_line->GetCurrentMaterial(), LinePatternFor(_line->GetState()));
+}
+
+void AimStateCue::ListRequired(engine::RequiredRefs& refs) const {
+    refs.Need("_aim", _aim);
+    refs.Need("_ring", _ring);
 }
 
 void AimStateCue::LateUpdate() {
-    if (_aim) UseTexture(_ring, AimSpriteFor(_aim->GetState()));
+    UseTexture(_ring, AimSpriteFor(_aim->GetState()));
 }
 
 }  // namespace content

@@ -26,6 +26,7 @@ const char* AimSpriteFor(TypeLineView typeLineView);
 class LineStateCue : public engine::Component {
   public:
     DrawingLine* _line = nullptr;
+    void ListRequired(engine::RequiredRefs& refs) const override;
     void LateUpdate() override;
 };
 
@@ -34,6 +35,7 @@ class AimStateCue : public engine::Component {
   public:
     Flowers::AimFX* _aim = nullptr;
     engine::Material* _ring = nullptr;
+    void ListRequired(engine::RequiredRefs& refs) const override;
     void LateUpdate() override;
 };
 

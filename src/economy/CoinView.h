@@ -18,6 +18,7 @@ public:
     CoinData* _coinData = nullptr;
     engine::Text* _coin = nullptr;
 
+    void ListRequired(engine::RequiredRefs& refs) const override;
     // Registers with the wallet for the label's whole life; hiding the label does not
     // unregister it.
     void Awake() override;

@@ -1,6 +1,5 @@
 #include "economy/UpgradeButton.h"
 
-#include <cassert>
 #include <cmath>
 
 #include "economy/CoinData.h"
@@ -33,9 +32,16 @@ float Grow(float value, float fraction, int level) {
 
 }  // namespace
 
+void UpgradeButton::ListRequired(engine::RequiredRefs& refs) const {
+    refs.Need("_poolObject", _poolObject);
+    refs.Need("_upgradeData", _upgradeData);
+    refs.Need("_coinData", _coinData);
+    refs.Need("_price", _price);
+    refs.Need("_btn", _btn);
+    refs.Need("_secondBack", _secondBack);
+}
+
 void UpgradeButton::Awake() {
-    assert(_coinData && _upgradeData && _price && _btn && _secondBack &&
-           "an upgrade button needs its references");
     _visibleColor = _secondBack->GetColor();
     _nameUpgrade = std::string("Lvl") + GetName(_typeUpgrade);
     _updater = engine::Callback::Of<&UpgradeButton::Init>(this);
@@ -49,7 +55,7 @@ void UpgradeButton::Awake() {
 
 // The wallet outlives the scene: a destroyed button must not stay on its list.
 void UpgradeButton::OnDestroy() {
-    if (_coinData && _updater) _coinData->RemoveUpdateView(_updater);
+    if (_updater) _coinData->RemoveUpdateView(_updater);
     _tweens.KillAll();
 }
 
@@ -98,7 +104,7 @@ void UpgradeButton::Buy() {
 
 // The factory stays silent while sound is switched off.
 void UpgradeButton::PlayUpgradeSound() {
-    if (_poolObject) _poolObject->AddAudio(TypeAudio::Upgrade);
+    _poolObject->AddAudio(TypeAudio::Upgrade);
 }
 
 }  // namespace Coins

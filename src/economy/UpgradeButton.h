@@ -38,6 +38,7 @@ public:
     engine::Button* _btn = nullptr;
     engine::ProceduralImage* _secondBack = nullptr;  // its colour shows whether the button is available
 
+    void ListRequired(engine::RequiredRefs& refs) const override;
     // Writes this type's current value into UpgradeData, so a button of each type must exist
     // before the first bee flies or pays.
     void Awake() override;

@@ -12,7 +12,7 @@ public:
     // Set in the editor.
     // Scale units per second, on every axis.
     float _speedDeacrease = 2;
-    // Own object when left empty.
+    // Optional: its own object when left empty.
     engine::GameObject* _modelDisable = nullptr;
     // The delay is drawn from [_minTimer, _maxTimer] tenths of a second.
     float _minTimer = 5;

@@ -6,6 +6,10 @@
 
 namespace Extension {
 
+void HealthBar::ListRequired(engine::RequiredRefs& refs) const {
+    refs.Need("_viewHealthBar", _viewHealthBar);
+}
+
 void HealthBar::Awake() { _viewHealthBar->SetTotalHP(_totalHP); }
 
 void HealthBar::TakeDamage(float count) {

@@ -15,6 +15,7 @@ public:
     // The current hit points; starts at the authored full value.
     float _totalHP = 100.f;
 
+    void ListRequired(engine::RequiredRefs& refs) const override;
     // Tells the view the full value as authored.
     void Awake() override;
     // A negative count heals.

@@ -7,8 +7,13 @@
 
 namespace Extension {
 
+void IncomeUI::ListRequired(engine::RequiredRefs& refs) const {
+    refs.Need("_poolObject", _poolObject);
+    refs.Need("_icon", _icon);
+    refs.Need("_canvas", _canvas);
+}
+
 void IncomeUI::Awake() {
-    if (!_icon) return;
     _firstColor = _icon->GetColor();
     _firstSize = _icon->GetTransform().GetLocalScale();
 }
@@ -16,39 +21,34 @@ void IncomeUI::Awake() {
 void IncomeUI::Update() { MoveUp(); }
 
 void IncomeUI::MoveUp() {
-    if (!_canvas) return;
     const float dt = engine::Engine::Current().GetTime().DeltaTime;
     _canvas->SetPosition(_canvas->GetPosition() + engine::Vector3(0, 1, 0) * _speedUp * dt);
 }
 
 void IncomeUI::Init() {
     engine::TweenService& tweens = engine::Engine::Current().Tweens();
-    if (_canvas) _canvas->SetLocalPosition(engine::Vector3(0.f));
-    if (_icon) {
-        engine::Transform* icon = &_icon->GetTransform();
-        icon->SetLocalScale(engine::Vector3(0.f));
-        _tweens.Add(tweens.Scale(icon, _firstSize, 2.f * _timeSpeed));
-        engine::Color clear = _firstColor;
-        clear.a = 0;
-        _icon->SetColor(clear);
-        _tweens.Add(tweens.ColorTo(_icon, _firstColor, 2.f * _timeSpeed));
-    }
+    _canvas->SetLocalPosition(engine::Vector3(0.f));
+    engine::Transform* icon = &_icon->GetTransform();
+    icon->SetLocalScale(engine::Vector3(0.f));
+    _tweens.Add(tweens.Scale(icon, _firstSize, 2.f * _timeSpeed));
+    engine::Color clear = _firstColor;
+    clear.a = 0;
+    _icon->SetColor(clear);
+    _tweens.Add(tweens.ColorTo(_icon, _firstColor, 2.f * _timeSpeed));
     _tweens.Add(tweens, tweens.DelayedCall(_delay, [this] { InvisiblingColor(); }));
 }
 
 void IncomeUI::InvisiblingColor() {
     engine::TweenService& tweens = engine::Engine::Current().Tweens();
-    if (_icon) {
-        _tweens.Add(tweens.ColorTo(_icon, _targetColor, _timeSpeed));
-        _tweens.Add(tweens.Scale(&_icon->GetTransform(), engine::Vector3(0.f), _timeSpeed));
-    }
+    _tweens.Add(tweens.ColorTo(_icon, _targetColor, _timeSpeed));
+    _tweens.Add(tweens.Scale(&_icon->GetTransform(), engine::Vector3(0.f), _timeSpeed));
     _tweens.Add(tweens, tweens.DelayedCall(_timeSpeed, [this] { Remove(); }));
 }
 
 void IncomeUI::OnDestroy() { _tweens.KillAll(); }
 
 void IncomeUI::Remove() {
-    if (_poolObject) _poolObject->RemoveObject(PoolType::Extension, &GetGameObject());
+    _poolObject->RemoveObject(PoolType::Extension, &GetGameObject());
 }
 
 }  // namespace Extension

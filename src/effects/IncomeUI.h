@@ -31,6 +31,7 @@ public:
     // Carries the image; a child of the icon object.
     engine::Transform* _canvas = nullptr;
 
+    void ListRequired(engine::RequiredRefs& refs) const override;
     // Takes the image's authored colour and size, once for every later show.
     void Awake() override;
     void Update() override;

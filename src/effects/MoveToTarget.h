@@ -11,6 +11,7 @@ public:
     // Set in the editor.
     // Units per second.
     float _speed = 1;
+    // Optional: it stands still until it has a target.
     engine::Transform* _target = nullptr;
 
     void Awake() override;

@@ -15,7 +15,7 @@ public:
     float _increasePercent = 0.2f;
     // One half of the punch.
     float _speedTime = 0.1f;
-    // Own transform when left empty.
+    // Optional: its own transform when left empty.
     engine::Transform* _model = nullptr;
     bool _isInterrupting = false;
     bool _isRepeat = false;

@@ -10,7 +10,7 @@ namespace Extension {
 class RotateToAngle : public engine::Component {
 public:
     // Set in the editor.
-    // Own transform when left empty.
+    // Optional: its own transform when left empty.
     engine::Transform* _model = nullptr;
     // Axis weights: the local Euler angles change by step x direction.
     engine::Vector3 _direction{0, 1, 0};

@@ -11,6 +11,7 @@ public:
     // Set in the editor.
     // Growth of the blend factor per second.
     float _speed = 1;
+    // Optional: it does not turn until it has a target.
     engine::Transform* _target = nullptr;
     // Keep the look level: aim at the target's x and z at the object's own height.
     bool _isBlockX = false;

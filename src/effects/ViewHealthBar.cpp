@@ -5,6 +5,10 @@
 
 namespace Extension {
 
+void ViewHealthBar::ListRequired(engine::RequiredRefs& refs) const {
+    refs.Need("_image", _image);
+}
+
 void ViewHealthBar::Awake() {
     m_viewHealthBar = GetGameObject().GetComponent<ViewHealthBar>();
     m_viewHealthBar->SetEnabled(false);

@@ -29,6 +29,7 @@ public:
     // view while the bar is hidden).
     std::vector<engine::Graphic*> _allImages;
 
+    void ListRequired(engine::RequiredRefs& refs) const override;
     void Awake() override;
     void Update() override;
     // Stops the pending lingers: one still waiting when the bar has faded out never fires.

@@ -8,6 +8,10 @@
 
 #include "engine/Scene.h"
 
+#include <cxxabi.h>
+#include <cstdlib>
+#include <typeinfo>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -317,6 +321,7 @@ GameObject* Scene::Instantiate(const Template& tmpl, Transform* parent) {
     ++_buildDepth;
     GameObject* root = tmpl.Build(*this);
     assert(root && "a template builder returns its root object");
+    root->_template = &tmpl;
     if (parent) root->_transform.SetParent(parent, false);
     --_buildDepth;
     if (_buildDepth == 0) Wake(*root);
@@ -328,11 +333,68 @@ GameObject* Scene::Instantiate(const Template& tmpl, const Vector3& position, co
     ++_buildDepth;
     GameObject* root = tmpl.Build(*this);
     assert(root && "a template builder returns its root object");
+    root->_template = &tmpl;
     if (parent) root->_transform.SetParent(parent, false);
     root->_transform.SetPositionAndRotation(position, rotation);
     --_buildDepth;
     if (_buildDepth == 0) Wake(*root);
     return root;
+}
+
+namespace {
+
+std::string TypeName(const Component& c) {
+    const char* mangled = typeid(c).name();
+    int status = 0;
+    char* name = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string out = status == 0 && name ? name : mangled;
+    std::free(name);
+    return out;
+}
+
+// The template the object was made by (its nearest ancestor that is a template's root), its path
+// from the top of the scene, the component and the field.
+std::string DescribeUnwired(const Component& c, const char* field) {
+    const GameObject& object = c.GetGameObject();
+    std::string path = object.GetName();
+    const Template* made = object.GetTemplate();
+    for (const Transform* t = object.GetTransform().GetParent(); t; t = t->GetParent()) {
+        path = t->GetGameObject().GetName() + "/" + path;
+        if (!made) made = t->GetGameObject().GetTemplate();
+    }
+    std::string where = made ? "template \"" + made->GetName() + "\"" : "scene objects built in place";
+    return where + ": " + TypeName(c) + " on \"" + path + "\" has no " + field + " wired";
+}
+
+// Before a component wakes: a required reference left empty is a mistake in its template.
+void RequireWired(const Component& c) {
+    RequiredRefs refs;
+    c.ListRequired(refs);
+    if (!refs.GetMissing()) return;
+    std::fprintf(stderr, "hexhive: wiring: %s\n", DescribeUnwired(c, refs.GetMissing()).c_str());
+    std::abort();
+}
+
+void FindUnwiredIn(const GameObject& object, std::string& out) {
+    for (const auto& c : object.GetComponents()) {
+        RequiredRefs refs;
+        c->ListRequired(refs);
+        if (refs.GetMissing()) {
+            out = DescribeUnwired(*c, refs.GetMissing());
+            return;
+        }
+    }
+    const Transform& t = object.GetTransform();
+    for (int i = 0; i < t.GetChildCount() && out.empty(); ++i)
+        FindUnwiredIn(t.GetChild(i)->GetGameObject(), out);
+}
+
+}  // namespace
+
+std::string FindUnwired(const GameObject& root) {
+    std::string out;
+    FindUnwiredIn(root, out);
+    return out;
 }
 
 void Scene::CollectHierarchy(GameObject& root, std::vector<GameObject*>& out) const {
@@ -355,6 +417,7 @@ void Scene::WakeComponent(Component& c) {
     if (c._destroyed || !c._gameObject->_activeInHierarchy) return;
     if (!c._awoken) {
         c._awoken = true;
+        RequireWired(c);
         c.Awake();
     }
     if (c._enabled && c._gameObject->_activeInHierarchy && !c._destroyed) SetRunning(c, true);

@@ -11,6 +11,9 @@
 // - Deactivating an object stops the timed routines of its components; disabling one does not.
 // - A hook may add, enable, disable, deactivate or destroy objects: the passes never skip or
 //   crash; destruction is deferred to the end of the frame.
+// - Before a component's `Awake` the scene checks the references it lists as required
+//   (`Component::ListRequired`); a missing one stops the program with a line naming the
+//   template, the component and the field.
 
 #include <cassert>
 #include <functional>
@@ -27,6 +30,7 @@ class Collider;
 class Component;
 class GameObject;
 class Scene;
+class Template;
 
 class Transform {
 public:
@@ -133,6 +137,8 @@ public:
     Transform& GetTransform() { return _transform; }
     const Transform& GetTransform() const { return _transform; }
     Scene& GetScene() const { return *_scene; }
+    // The template this object is the root of, or none (built in place, or inside a template).
+    const Template* GetTemplate() const { return _template; }
 
     template <class T, class... Args>
     T* AddComponent(Args&&... args);
@@ -164,6 +170,7 @@ private:
     // On a cache line of its own start, so that a setter touches one line (see Transform).
     alignas(64) Transform _transform;
     std::vector<std::unique_ptr<Component>> _components;
+    const Template* _template = nullptr;
 };
 
 // Which per-frame hooks a component type overrides; only those go on the frame's lists.
@@ -171,6 +178,20 @@ enum ComponentHook : unsigned {
     HookUpdate = 1u,
     HookLateUpdate = 2u,
     HookFixedUpdate = 4u,
+};
+
+// The references a component cannot work without, as its `ListRequired` names them.
+class RequiredRefs {
+public:
+    // `field` is the reference's name in its class; a null `ref` is a wiring mistake.
+    void Need(const char* field, const void* ref) {
+        if (!ref && !_missing) _missing = field;
+    }
+    // The first field named with a null reference, or none.
+    const char* GetMissing() const { return _missing; }
+
+private:
+    const char* _missing = nullptr;
 };
 
 class Component {
@@ -204,6 +225,10 @@ public:
     virtual void OnApplicationFocus(bool) {}
     virtual void OnDestroy() {}
 
+    // Names the editor references this component cannot do without (`refs.Need("_model", _model)`).
+    // The scene checks them before the first `Awake`; references left empty on purpose are not named.
+    virtual void ListRequired(RequiredRefs&) const {}
+
     // Number of timed routines this component owns that are still alive.
     int GetRoutineCount() const { return _routineCount; }
 
@@ -224,6 +249,11 @@ private:
     bool _destroyed : 1 = false;
     bool _startQueued : 1 = false;  // on the scene's list for Start
 };
+
+// The first required reference left empty in the tree under `root` (its own included), told as
+// the scene's check tells it: the template, the component, its object and the field. Empty when
+// every one is wired.
+std::string FindUnwired(const GameObject& root);
 
 // A named builder that makes a fresh object tree and wires its references. Pools key their
 // stacks by its instance id.

@@ -6,8 +6,13 @@
 
 namespace Flowers {
 
+void AimFX::ListRequired(engine::RequiredRefs& refs) const {
+    refs.Need("_particleSystem", _particleSystem);
+    refs.Need("_particleSystemSecond", _particleSystemSecond);
+}
+
 void AimFX::Awake() {
-    if (_particleSystem) _defaultColor = _particleSystem->GetMaterial().GetColor();
+    _defaultColor = _particleSystem->GetMaterial().GetColor();
 }
 
 void AimFX::SetColor(TypeLineView typeLineView) {
@@ -20,8 +25,8 @@ void AimFX::SetColor(TypeLineView typeLineView) {
     }
     _state = typeLineView;
     engine::TweenService& tweens = engine::Engine::Current().Tweens();
-    if (_particleSystem) _tweens.Add(tweens.ColorTo(&_particleSystem->GetMaterial(), color, _speedTime));
-    if (_particleSystemSecond) _tweens.Add(tweens.ColorTo(&_particleSystemSecond->GetMaterial(), color, _speedTime));
+    _tweens.Add(tweens.ColorTo(&_particleSystem->GetMaterial(), color, _speedTime));
+    _tweens.Add(tweens.ColorTo(&_particleSystemSecond->GetMaterial(), color, _speedTime));
 }
 
 void AimFX::OnDestroy() { _tweens.KillAll(); }

@@ -22,6 +22,7 @@ public:
     engine::Color _connect{0.35f, 1, 0.35f, 1};
     float _speedTime = 0.2f;
 
+    void ListRequired(engine::RequiredRefs& refs) const override;
     void Awake() override;
     void SetColor(TypeLineView typeLineView);
     // Stops the fades under way.

@@ -11,18 +11,24 @@
 
 namespace Bees {
 
+void Bee::ListRequired(engine::RequiredRefs& refs) const {
+    refs.Need("_upgradeData", _upgradeData);
+    refs.Need("_poolObject", _poolObject);
+    refs.Need("_model", _model);
+    refs.Need("_mapBounds", _mapBounds);
+}
+
 void Bee::Awake() {
     _firstScale = GetTransform().GetLocalScale();
     GetTransform().SetLocalScale(engine::Vector3(0.f));
 }
 
 void Bee::OnEnable() {
-    if (_upgradeData) _speed = _upgradeData->GetSpeed();
+    _speed = _upgradeData->GetSpeed();
     InitScale();
 }
 
 void Bee::InitScale() {
-    if (!_model) return;
     const float s = engine::Engine::Current().GetRandom().Range(_minScale, _maxScale);
     _model->SetLocalScale(engine::Vector3(s));
 }
@@ -32,7 +38,7 @@ void Bee::Init(Flowers::Flower* flower) {
     SetEnabled(true);
     _isDespawning = false;
     _tweens.Add(engine::Engine::Current().Tweens().Scale(&GetTransform(), _firstScale, _timeScale));
-    _flightArea = _mapBounds ? *_mapBounds : MapBounds();
+    _flightArea = *_mapBounds;
     _flightArea.Encapsulate(GetTransform().GetPosition());
     _roadLength = 0;
 }
@@ -82,7 +88,7 @@ void Bee::OnDestroy() { _tweens.KillAll(); }
 
 void Bee::Despawn() {
     _firstFlower = nullptr;
-    if (_poolObject) _poolObject->RemoveObject(PoolType::Bee, &GetGameObject());
+    _poolObject->RemoveObject(PoolType::Bee, &GetGameObject());
 }
 
 }  // namespace Bees

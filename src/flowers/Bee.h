@@ -38,6 +38,7 @@ public:
     // The map's region (may be left empty: then only the bee's own road bounds its flight).
     MapBounds* _mapBounds = nullptr;
 
+    void ListRequired(engine::RequiredRefs& refs) const override;
     void Awake() override;
     void OnEnable() override;
     void Update() override;

@@ -22,6 +22,7 @@ public:
     float _targetMoveY = 0.04f;
     float _speedMove = 0.4f;
 
+    void ListRequired(engine::RequiredRefs& refs) const override;
     void Awake() override;
     // The loops never end by themselves.
     void OnDestroy() override;

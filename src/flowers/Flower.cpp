@@ -27,17 +27,25 @@ constexpr float kHexCheckerDistance = 5.f;
 
 }  // namespace
 
+void Flower::ListRequired(engine::RequiredRefs& refs) const {
+    refs.Need("_tutorData", _tutorData);
+    refs.Need("_poolObject", _poolObject);
+    refs.Need("_saveData", _saveData);
+    refs.Need("_mapBounds", _mapBounds);
+}
+
 void Flower::Start() {
-    if (_mapBounds) _mapBounds->Encapsulate(GetTransform().GetPosition());
+    _mapBounds->Encapsulate(GetTransform().GetPosition());
     engine::TweenService& tweens = engine::Engine::Current().Tweens();
     _tweens.Add(tweens, tweens.DelayedCall(1.f, [this] { Register(); }));
 }
 
 void Flower::OnDestroy() { _tweens.KillAll(); }
 
+// The flower collector is found through the save's locator: none where no save is kept.
 void Flower::Register() {
     InitJSON();
-    if (_saveData && _saveData->FlowerSave) _saveData->FlowerSave->AddFlowerJSON(&GetGameObject(), _flowerJson);
+    if (_saveData->FlowerSave) _saveData->FlowerSave->AddFlowerJSON(&GetGameObject(), _flowerJson);
 }
 
 void Flower::Init(Flower* target) {
@@ -53,11 +61,11 @@ void Flower::Connect(Flower* target, bool isSound) {
     if (!_hexChecker) InstallHexChecker();
     if (_hexChecker) _hexChecker->Connected(this);
     if (isSound) {
-        if (_poolObject) _poolObject->AddAudio(TypeAudio::NewBuild);
+        _poolObject->AddAudio(TypeAudio::NewBuild);
         if (SettingsData::IsEnableVibro()) engine::Engine::Current().GetHaptics().LightImpact();
         Rewrite();
     }
-    if (_tutorData && _tutorData->IsEnableTutor()) _tutorData->DoneTutor();
+    if (_tutorData->IsEnableTutor()) _tutorData->DoneTutor();
 }
 
 void Flower::Connect(const std::vector<engine::Vector3>& targets) {
@@ -98,7 +106,7 @@ std::vector<engine::Vector3> Flower::GetListConnects() const {
 
 void Flower::Rewrite() {
     InitJSON();
-    if (_saveData && _saveData->FlowerSave) _saveData->FlowerSave->Rewrite(&GetGameObject(), _flowerJson);
+    if (_saveData->FlowerSave) _saveData->FlowerSave->Rewrite(&GetGameObject(), _flowerJson);
 }
 
 void Flower::InitJSON() {
@@ -120,7 +128,6 @@ void Flower::InstallHexChecker() {
 }
 
 void Flower::TurnAimFX(bool isTurn) {
-    if (!_poolObject) return;
     if (isTurn) {
         if (_aimFX) return;
         _aimFX = _poolObject->AddAim(GetTransform().GetPosition());

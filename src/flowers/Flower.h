@@ -44,13 +44,17 @@ public:
     bool _isHive = false;
     // The template's value is the starting one; every connect sets it.
     bool _isConnectWithHive = false;
+    // Optional, as are `Connection` and `_flowerSettings`: every node template wires them; a bare
+    // node (the tile tests' stand-in, a connection's far end that was never placed) lays no
+    // road, is aimed at by none and records level 1.
     Roads::FlowerConnection* _flowerConnection = nullptr;
     // Where other nodes' roads aim.
     engine::Transform* Connection = nullptr;
     FlowerSettings* _flowerSettings = nullptr;
-    // The region bees fly in; every node widens it by its own place (may be empty).
+    // The region bees fly in; every node widens it by its own place.
     Bees::MapBounds* _mapBounds = nullptr;
 
+    void ListRequired(engine::RequiredRefs& refs) const override;
     // Registers the node's record with the flower collector one second later.
     void Start() override;
     // Stops the node's pending calls and tweens, its growth from the tile included.

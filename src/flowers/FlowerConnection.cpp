@@ -8,13 +8,19 @@
 
 namespace Roads {
 
+void FlowerConnection::ListRequired(engine::RequiredRefs& refs) const {
+    refs.Need("_poolObject", _poolObject);
+    refs.Need("_flowerSpawner", _flowerSpawner);
+    refs.Need("_spawnRoad", _spawnRoad);
+    refs.Need("_spawnPos", _spawnPos);
+}
+
 void FlowerConnection::Init(const engine::Vector3& target) {
-    if (_spawnRoad) _spawnRoad->LookAt(target, engine::Vector3(0, 1, 0));
+    _spawnRoad->LookAt(target, engine::Vector3(0, 1, 0));
 }
 
 void FlowerConnection::AddRoadView(const engine::Vector3& target, bool useTween) {
-    if (!_poolObject) return;
-    const engine::Vector3 start = _spawnPos ? _spawnPos->GetPosition() : GetTransform().GetPosition();
+    const engine::Vector3 start = _spawnPos->GetPosition();
     engine::Transform* piece = _poolObject->AddLineConnect(start);
     if (!piece) return;
     piece->SetParent(&GetTransform(), true);
@@ -28,7 +34,7 @@ void FlowerConnection::AddRoadView(const engine::Vector3& target, bool useTween)
     if (auto* road = piece->GetGameObject().GetComponent<Road>()) {
         road->_clearance = _roadClearance;
         road->SetLength(length);
-        if (_flowerSpawner) _flowerSpawner->AddRoad(road, _speedTime);
+        _flowerSpawner->AddRoad(road, _speedTime);
     }
 }
 

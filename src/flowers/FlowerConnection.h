@@ -33,6 +33,7 @@ public:
     // The road's length is measured from this component's own transform, not from `_spawnPos`.
     // The emitter's first burst waits `_speedTime` whether or not the road grows.
     void AddRoadView(const engine::Vector3& target, bool useTween);
+    void ListRequired(engine::RequiredRefs& refs) const override;
     // Stops the roads still growing (they are children of the node and go with it).
     void OnDestroy() override;
 

@@ -13,36 +13,48 @@
 
 namespace Flowers {
 
+void FlowerPrices::ListRequired(engine::RequiredRefs& refs) const {
+    refs.Need("_upgradeData", _upgradeData);
+    refs.Need("_poolObject", _poolObject);
+    refs.Need("_coinData", _coinData);
+    refs.Need("_uiData", _uiData);
+    refs.Need("_priceData", _priceData);
+    refs.Need("_flowerSettings", _flowerSettings);
+    refs.Need("_spawnCoinFX", _spawnCoinFX);
+    refs.Need("_punchScaleFX", _punchScaleFX);
+}
+
 void FlowerPrices::Awake() {
-    if (_flowerSettings) _priceConnect = _flowerSettings->GetPriceUpLvl();
+    _priceConnect = _flowerSettings->GetPriceUpLvl();
 }
 
 float FlowerPrices::GetChargedPrice() const {
     return static_cast<float>(engine::RoundToInt(_priceConnect / _decreasePriceConnect));
 }
 
+// The price tag is found through the screens' locator: none while no panel is built.
 void FlowerPrices::ShowPriceConnect() {
-    if (_uiData && _uiData->PriceConnect) _uiData->PriceConnect->Show(GetChargedPrice(), GetTransform().GetPosition());
+    if (_uiData->PriceConnect) _uiData->PriceConnect->Show(GetChargedPrice(), GetTransform().GetPosition());
 }
 
 void FlowerPrices::Hide() {
-    if (_uiData && _uiData->PriceConnect) _uiData->PriceConnect->Hide();
+    if (_uiData->PriceConnect) _uiData->PriceConnect->Hide();
 }
 
-bool FlowerPrices::IsEnoughCoins() const { return _coinData && GetChargedPrice() <= _coinData->GetCoin(); }
+bool FlowerPrices::IsEnoughCoins() const { return GetChargedPrice() <= _coinData->GetCoin(); }
 
 void FlowerPrices::Bought() {
-    if (_coinData) _coinData->IncreaseCoins(-GetChargedPrice());
+    _coinData->IncreaseCoins(-GetChargedPrice());
 }
 
 void FlowerPrices::Upgrade(int lvl) {
-    if (_priceData) _priceConnect = _priceData->GetPriceLvlFlower(lvl, _priceConnect);
+    _priceConnect = _priceData->GetPriceLvlFlower(lvl, _priceConnect);
 }
 
 void FlowerPrices::GetIncome() {
-    if (_coinData && _upgradeData) _coinData->IncreaseCoins(_upgradeData->GetIncome());
-    if (_poolObject) _poolObject->AddIncome(_spawnCoinFX ? _spawnCoinFX->GetPosition() : GetTransform().GetPosition());
-    if (_punchScaleFX) _punchScaleFX->Turn();
+    _coinData->IncreaseCoins(_upgradeData->GetIncome());
+    _poolObject->AddIncome(_spawnCoinFX->GetPosition());
+    _punchScaleFX->Turn();
 }
 
 }  // namespace Flowers

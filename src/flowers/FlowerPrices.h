@@ -38,6 +38,7 @@ public:
     engine::Transform* _spawnCoinFX = nullptr;
     Extension::PunchScaleFX* _punchScaleFX = nullptr;
 
+    void ListRequired(engine::RequiredRefs& refs) const override;
     // Copies the level component's upgrade price: give the level component its place first.
     void Awake() override;
 

@@ -14,17 +14,26 @@
 
 namespace Flowers {
 
+void FlowerSettings::ListRequired(engine::RequiredRefs& refs) const {
+    refs.Need("_poolObject", _poolObject);
+    refs.Need("_flower", _flower);
+    refs.Need("_priceData", _priceData);
+    refs.Need("_flowerView", _flowerView);
+    refs.Need("_flowerPrices", _flowerPrices);
+    refs.Need("_flowerSpawner", _flowerSpawner);
+}
+
 float FlowerSettings::PriceOf(int lvl) const {
-    return _priceData ? _priceData->GetPriceLvlFlower(lvl, _priceUpLvl) : _priceUpLvl;
+    return _priceData->GetPriceLvlFlower(lvl, _priceUpLvl);
 }
 
 void FlowerSettings::Awake() { _priceUpLvl = PriceOf(_lvl); }
 
 void FlowerSettings::LevelStep() {
     _lvl = _lvl + 1;
-    if (_flowerView) _flowerView->Upgrade(_lvl);
-    if (_flowerPrices) _flowerPrices->Upgrade(_lvl);
-    if (_flowerSpawner) _flowerSpawner->Upgrade();
+    _flowerView->Upgrade(_lvl);
+    _flowerPrices->Upgrade(_lvl);
+    _flowerSpawner->Upgrade();
 }
 
 // Never past the maximum: there is no model above it, and each step queues its own animation.
@@ -37,12 +46,12 @@ void FlowerSettings::SetLevel(int targetLvl) {
 void FlowerSettings::Upgrade() {
     _lvl = _lvl + 1;
     _priceUpLvl = PriceOf(_lvl) * 1.25f;
-    if (_flowerView) _flowerView->Upgrade(_lvl);
-    if (_flowerPrices) _flowerPrices->Upgrade(_lvl);
-    if (_flowerSpawner) _flowerSpawner->Upgrade();
-    if (_poolObject) _poolObject->AddAudio(TypeAudio::NewBuild);
+    _flowerView->Upgrade(_lvl);
+    _flowerPrices->Upgrade(_lvl);
+    _flowerSpawner->Upgrade();
+    _poolObject->AddAudio(TypeAudio::NewBuild);
     if (SettingsData::IsEnableVibro()) engine::Engine::Current().GetHaptics().LightImpact();
-    if (_flower) _flower->Rewrite();
+    _flower->Rewrite();
 }
 
 }  // namespace Flowers

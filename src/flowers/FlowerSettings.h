@@ -34,6 +34,7 @@ public:
     // Replaced on creation by the price of the authored level.
     float _priceUpLvl = 0;
 
+    void ListRequired(engine::RequiredRefs& refs) const override;
     void Awake() override;
 
     int GetLvl() const { return _lvl; }

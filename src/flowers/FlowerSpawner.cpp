@@ -11,6 +11,11 @@
 
 namespace Flowers {
 
+void FlowerSpawner::ListRequired(engine::RequiredRefs& refs) const {
+    refs.Need("_poolObject", _poolObject);
+    refs.Need("_flower", _flower);
+}
+
 void FlowerSpawner::AddRoad(Roads::Road* road, float delay) {
     if (!road || std::find(_allRoads.begin(), _allRoads.end(), road) != _allRoads.end()) return;
     _allRoads.push_back(road);
@@ -38,10 +43,9 @@ engine::Routine FlowerSpawner::WaitSpawning(int id) {
     const float count = static_cast<float>(_lvl) * 0.5f + 1.f;
     for (int i = 1; static_cast<float>(i) <= count; ++i) {
         Roads::Road* road = _allRoads[static_cast<size_t>(id)];
-        if (engine::Transform* spawn = road->GetSpawn(); spawn && _poolObject) {
-            engine::GameObject* bee = _poolObject->AddBee(spawn->GetPosition(), spawn->GetRotation(), _flower);
-            if (Bees::Bee* b = bee ? bee->GetComponent<Bees::Bee>() : nullptr) b->SetRoadLength(road->GetLength());
-        }
+        engine::Transform* spawn = road->GetSpawn();
+        engine::GameObject* bee = _poolObject->AddBee(spawn->GetPosition(), spawn->GetRotation(), _flower);
+        if (Bees::Bee* b = bee ? bee->GetComponent<Bees::Bee>() : nullptr) b->SetRoadLength(road->GetLength());
         co_await engine::WaitSeconds{services.GetRandom().Range(_minDelayLvl, _maxDelayLvl)};
     }
     _tweens.Add(services.Tweens(), services.Tweens().DelayedCall(_coolDown, [this] { StartSpawn(); }));

@@ -35,6 +35,7 @@ public:
     // One level step: a shorter cooldown from the next one on, a bigger burst from the next on.
     void Upgrade();
 
+    void ListRequired(engine::RequiredRefs& refs) const override;
     // A burst in progress ends; the cycle does not resume by itself.
     void OnDisable() override;
     // Also drops a pending start of the cycle.

@@ -16,15 +16,21 @@ float RandomTurn() { return static_cast<float>(engine::Engine::Current().GetRand
 
 }  // namespace
 
-bool FlowerView::IsFlower() const { return !(_flower && _flower->_isHive); }
+void FlowerView::ListRequired(engine::RequiredRefs& refs) const {
+    refs.Need("_poolObject", _poolObject);
+    refs.Need("_flower", _flower);
+    refs.Need("_model", _model);
+    refs.Need("_meshRenderer", _meshRenderer);
+}
+
+bool FlowerView::IsFlower() const { return !_flower->_isHive; }
 
 void FlowerView::Awake() {
-    if (_meshRenderer) _meshRenderer->SetEnabled(false);
+    _meshRenderer->SetEnabled(false);
     Init();
 }
 
 engine::GameObject* FlowerView::PlaceModel(int lvl) {
-    if (!_poolObject || !_model) return nullptr;
     engine::GameObject* model = _poolObject->AddFlower(lvl, IsFlower());
     if (!model) return nullptr;
     engine::Transform& t = model->GetTransform();
@@ -37,21 +43,20 @@ engine::GameObject* FlowerView::PlaceModel(int lvl) {
 void FlowerView::Init() {
     engine::GameObject* model = PlaceModel(1);
     if (!IsFlower()) {
-        if (_model) _model->SetLocalEulerAngles(engine::Vector3(0, 45, 0));
+        _model->SetLocalEulerAngles(engine::Vector3(0, 45, 0));
         return;
     }
     if (model) model->GetTransform().SetLocalEulerAngles(engine::Vector3(0, RandomTurn(), 0));
 }
 
 void FlowerView::Upgrade(int targetLvl) {
-    if (!_model) return;
     engine::TweenService& tweens = engine::Engine::Current().Tweens();
     _tweens.Add(tweens.Scale(_model, engine::Vector3(0.f), _speedTime));
     _tweens.Add(tweens, tweens.DelayedCall(_speedTime, [this, targetLvl] { SwapModels(targetLvl); }));
 }
 
 void FlowerView::SwapModels(int lvl) {
-    if (_model->GetChildCount() > 0 && _poolObject)
+    if (_model->GetChildCount() > 0)
         _poolObject->RemoveObject(PoolType::Flower, &_model->GetChild(0)->GetGameObject());
     if (engine::GameObject* model = PlaceModel(lvl))
         model->GetTransform().SetLocalEulerAngles(engine::Vector3(0, IsFlower() ? RandomTurn() : 0.f, 0));

@@ -27,6 +27,7 @@ public:
     engine::MeshRenderer* _meshRenderer = nullptr;
     float _speedTime = 0.25f;
 
+    void ListRequired(engine::RequiredRefs& refs) const override;
     // Shows the level-1 model, whatever the level is: the restore's steps swap in the rest.
     void Awake() override;
     // Level steps that fall due together swap in order, so the last one's model stays.

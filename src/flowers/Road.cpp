@@ -4,11 +4,15 @@
 
 namespace Roads {
 
+void Road::ListRequired(engine::RequiredRefs& refs) const {
+    refs.Need("_spawnPosBee", _spawnPosBee);
+    refs.Need("_view", _view);
+}
+
 // The view lives in the piece's scaled space, where 1 along z is the whole length: its start and
 // extent are shares of it, so it grows in with the piece and ends at the middle once grown.
 void Road::SetLength(float length) {
     _length = length;
-    if (!_view) return;
     const float start = length > 0.f ? std::min(_clearance / length, 0.5f) : 0.5f;
     _view->SetLocalPosition(engine::Vector3(0.f, 0.f, start));
     const engine::Vector3 scale = _view->GetLocalScale();

@@ -24,6 +24,7 @@ public:
     // strayed. Also fits the drawn half to it.
     float GetLength() const { return _length; }
     void SetLength(float length);
+    void ListRequired(engine::RequiredRefs& refs) const override;
 
 private:
     float _length = 0;

@@ -12,6 +12,7 @@ public:
     // Set in the editor.
     engine::GameObject* _main = nullptr;
 
+    void ListRequired(engine::RequiredRefs& refs) const override;
     void Awake() override;
     void OnDestroy() override;
 

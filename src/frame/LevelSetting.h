@@ -24,5 +24,6 @@ public:
     engine::GameObject* _mainCanvas = nullptr;
     Tutor::TutorData* _tutorData = nullptr;
 
+    void ListRequired(engine::RequiredRefs& refs) const override;
     void Awake() override;
 };

@@ -11,4 +11,6 @@ public:
     engine::GameObject* _playUI = nullptr;
 
     void StartGame();
+
+    void ListRequired(engine::RequiredRefs& refs) const override;
 };

@@ -10,6 +10,7 @@ class PlayUI : public engine::Component {
 public:
     StatusGame* _statusGame = nullptr;
 
+    void ListRequired(engine::RequiredRefs& refs) const override;
     void Awake() override;
 
 private:

@@ -7,12 +7,18 @@
 namespace {
 
 void ShowState(engine::GameObject* on, engine::GameObject* off, bool isOn) {
-    assert(on && off && "the settings screen needs both icons of each switch");
     on->SetActive(isOn);
     off->SetActive(!isOn);
 }
 
 }  // namespace
+
+void SettingsUI::ListRequired(engine::RequiredRefs& refs) const {
+    refs.Need("_soundON", _soundON);
+    refs.Need("_soundOFF", _soundOFF);
+    refs.Need("_vibroON", _vibroON);
+    refs.Need("_vibroOFF", _vibroOFF);
+}
 
 void SettingsUI::Awake() { Init(); }
 

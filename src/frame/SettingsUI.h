@@ -8,13 +8,14 @@
 
 class SettingsUI : public engine::Component {
 public:
-    // The menu screen to return to; may be left empty.
+    // Optional: the menu screen to return to; a screen opened on its own returns to none.
     engine::GameObject* _menuUI = nullptr;
     engine::GameObject* _soundON = nullptr;
     engine::GameObject* _soundOFF = nullptr;
     engine::GameObject* _vibroON = nullptr;
     engine::GameObject* _vibroOFF = nullptr;
 
+    void ListRequired(engine::RequiredRefs& refs) const override;
     void Awake() override;
 
     // Only opens this screen; hiding the menu is the button's own binding.

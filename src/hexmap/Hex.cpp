@@ -32,45 +32,59 @@ const engine::Vector3 kNodeOffset{0.f, 0.1f, 0.f};
 
 }  // namespace
 
+void Hex::ListRequired(engine::RequiredRefs& refs) const {
+    refs.Need("_saveData", _saveData);
+    refs.Need("_poolObject", _poolObject);
+    refs.Need("_priceData", _priceData);
+    refs.Need("_coinData", _coinData);
+    refs.Need("_mapData", _mapData);
+    refs.Need("_meshRenderer", _meshRenderer);
+    refs.Need("_canvas", _canvas);
+    refs.Need("_price", _price);
+    refs.Need("_allFlowers", _allFlowers);
+    refs.Need("_hexChecker", _hexChecker);
+    refs.Need("_spherePos", _spherePos);
+}
+
 void Hex::Awake() {
     engine::Transform& t = GetTransform();
     _firstPosition = t.GetPosition();
     t.SetPosition(engine::Vector3(_firstPosition.x, _firstPosition.y - _offsetY, _firstPosition.z));
-    if (_meshRenderer && _mapData) _meshRenderer->GetMaterial().SetColor(_mapData->ClosedHex);
-    if (_allFlowers)
-        for (int i = 0; i < _allFlowers->GetChildCount(); ++i)
+    _meshRenderer->GetMaterial().SetColor(_mapData->ClosedHex);
+    for (int i = 0; i < _allFlowers->GetChildCount(); ++i)
             _flowerScales.push_back(_allFlowers->GetChild(i)->GetLocalScale());
 }
 
 void Hex::OnDestroy() { _tweens.KillAll(); }
 
+// The tile collector is found through the save's locator: none where no save is kept.
 void Hex::Start() {
-    if (_saveData && _saveData->HexSave) _saveData->HexSave->AddHex(&GetGameObject());
+    if (_saveData->HexSave) _saveData->HexSave->AddHex(&GetGameObject());
 }
 
 void Hex::Init() {
-    engine::Material* material = _meshRenderer ? &_meshRenderer->GetMaterial() : nullptr;
+    engine::Material* material = &_meshRenderer->GetMaterial();
     if (_isOpened) {
         GetGameObject().SetLayer(_layerHex);
-        if (material && _mapData) _tweens.Add(Tweens().ColorTo(material, _mapData->OpenedHex, _speedTime));
-        if (_canvas) _canvas->SetActive(false);
+        _tweens.Add(Tweens().ColorTo(material, _mapData->OpenedHex, _speedTime));
+        _canvas->SetActive(false);
         _tweens.Add(Tweens().Move(&GetTransform(), _firstPosition, kRiseTime));
         ShowFlowers();
         return;
     }
     GetGameObject().SetLayer(0);
-    if (_allFlowers) _allFlowers->GetGameObject().SetActive(false);
-    if (material && _mapData) _tweens.Add(Tweens().ColorTo(material, _mapData->ClosedHex, _speedTime));
+    _allFlowers->GetGameObject().SetActive(false);
+    _tweens.Add(Tweens().ColorTo(material, _mapData->ClosedHex, _speedTime));
     if (_waitBuy) {
-        if (_price) _price->SetText(Coins::CoinTranslate::GetTranslateCoin(_priceOpen));
-        if (_canvas) _canvas->SetActive(true);
+        _price->SetText(Coins::CoinTranslate::GetTranslateCoin(_priceOpen));
+        _canvas->SetActive(true);
     }
 }
 
 // Only a hidden group is revealed (the tile template hides it until the tile is shown opened): a
 // group already showing keeps its decorations as they stand.
 void Hex::ShowFlowers() {
-    if (!_allFlowers || _allFlowers->GetGameObject().IsActiveSelf()) return;
+    if (_allFlowers->GetGameObject().IsActiveSelf()) return;
     _allFlowers->GetGameObject().SetActive(true);
     const int count = _allFlowers->GetChildCount();
     for (int i = 0; i < count && i < static_cast<int>(_flowerScales.size()); ++i) {
@@ -81,7 +95,7 @@ void Hex::ShowFlowers() {
 }
 
 void Hex::OpenNeighbours() {
-    const engine::Vector3 centre = _spherePos ? _spherePos->GetPosition() : GetTransform().GetPosition();
+    const engine::Vector3 centre = _spherePos->GetPosition();
     std::vector<engine::Collider*> found;
     engine::Engine::Current().Physics().OverlapSphere(centre, _radius, found, engine::AllLayers);
     for (engine::Collider* collider : found) {
@@ -93,7 +107,7 @@ void Hex::OpenNeighbours() {
 
 // Tells the tile collector that what the save file holds of this tile may have changed.
 void Hex::TellSaveChanged() {
-    if (_saveData && _saveData->HexSave) _saveData->HexSave->HexChanged();
+    if (_saveData->HexSave) _saveData->HexSave->HexChanged();
 }
 
 void Hex::TurnOpen() {
@@ -104,31 +118,29 @@ void Hex::TurnOpen() {
         return;
     }
     _waitBuy = true;
-    _priceOpen = _priceData ? _priceData->GetPriceHex() : 0.f;
-    if (_price) _price->SetText(Coins::CoinTranslate::GetTranslateCoin(_priceOpen));
-    if (_canvas) {
-        _canvas->GetTransform().SetLocalScale(engine::Vector3(0.f));
-        _canvas->SetActive(true);
-        _tweens.Add(Tweens().Scale(&_canvas->GetTransform(), engine::Vector3(1.f), _timeSpeedCanvas));
-    }
+    _priceOpen = _priceData->GetPriceHex();
+    _price->SetText(Coins::CoinTranslate::GetTranslateCoin(_priceOpen));
+    _canvas->GetTransform().SetLocalScale(engine::Vector3(0.f));
+    _canvas->SetActive(true);
+    _tweens.Add(Tweens().Scale(&_canvas->GetTransform(), engine::Vector3(1.f), _timeSpeedCanvas));
 }
 
 void Hex::Buy() {
     if (!_waitBuy || _isOpened) return;
-    if (!_coinData || _coinData->GetCoin() < _priceOpen) return;
+    if (_coinData->GetCoin() < _priceOpen) return;
     _coinData->IncreaseCoins(-_priceOpen);
     _isOpened = true;
     TellSaveChanged();
-    if (_canvas) _tweens.Add(Tweens().Scale(&_canvas->GetTransform(), engine::Vector3(0.f), _timeSpeedCanvas));
+    _tweens.Add(Tweens().Scale(&_canvas->GetTransform(), engine::Vector3(0.f), _timeSpeedCanvas));
     _tweens.Add(Tweens(), Tweens().DelayedCall(_timeSpeedCanvas, [this] { Init(); }));
-    if (_priceData) _priceData->IncreaseLvlPriceHex();
+    _priceData->IncreaseLvlPriceHex();
     CreateFlower();
-    if (_poolObject) _poolObject->AddAudio(TypeAudio::OpenHex);
+    _poolObject->AddAudio(TypeAudio::OpenHex);
     if (SettingsData::IsEnableVibro()) engine::Engine::Current().GetHaptics().LightImpact();
 }
 
 void Hex::CreateFlower() {
-    if (!_isOpened || _hexType == HexType::Null || !_poolObject) return;
+    if (!_isOpened || _hexType == HexType::Null) return;
     engine::GameObject* node = _poolObject->AddFlowerTemplate(_hexType == HexType::Flower);
     if (!node) return;
     engine::Transform& t = node->GetTransform();
@@ -156,7 +168,6 @@ void Hex::SetState(bool isOpen, bool isWait, float price) {
 // A Null type keeps the type the tile has; the tile is then tinted by that type.
 void Hex::SetHexType(HexType type) {
     if (type != HexType::Null) _hexType = type;
-    if (!_meshRenderer || !_mapData) return;
     engine::Material& material = _meshRenderer->GetMaterial();
     switch (_hexType) {
         case HexType::Null: material.SetColor(_mapData->HexMaterial.GetColor()); break;
@@ -166,7 +177,7 @@ void Hex::SetHexType(HexType type) {
 }
 
 void Hex::RevertMaterial() {
-    if (_meshRenderer && _mapData) _meshRenderer->GetMaterial() = _mapData->HexMaterial;
+    _meshRenderer->GetMaterial() = _mapData->HexMaterial;
 }
 
 }  // namespace Hex

@@ -78,6 +78,7 @@ public:
     }
     void RevertMaterial();
 
+    void ListRequired(engine::RequiredRefs& refs) const override;
     void Awake() override;
     // Registers the tile with the hex collector, which writes it to the save file.
     void Start() override;

@@ -18,6 +18,7 @@ public:
 
     // The action runs 2 x `_timeSpeed` of real time later, whatever the game's time scale.
     void StartAnimation(const engine::Callback& action);
+    void ListRequired(engine::RequiredRefs& refs) const override;
     // Stops the animation and drops its action.
     void OnDestroy() override;
 

@@ -17,6 +17,7 @@ class Hex;
 class HexChecker : public engine::Component {
 public:
     // Set in the editor.
+    // Optional: every tile template wires it; a tracker on its own keeps targets and opens nothing.
     Hex* _hex = nullptr;
 
     // The flower is not used beyond being the caller.

@@ -6,33 +6,38 @@
 
 namespace Hex {
 
+void HexPriceUpdater::ListRequired(engine::RequiredRefs& refs) const {
+    refs.Need("_coinData", _coinData);
+    refs.Need("_hex", _hex);
+    refs.Need("_lockClose", _lockClose);
+    refs.Need("_lockOpen", _lockOpen);
+    refs.Need("_text", _text);
+    refs.Need("_coinImg", _coinImg);
+}
+
 void HexPriceUpdater::Awake() { _updater = engine::Callback::Of<&HexPriceUpdater::CheckLock>(this); }
 
 void HexPriceUpdater::OnEnable() {
-    if (_hex) _priceOpen = _hex->GetPrice();
-    if (_coinData) _coinData->AddUpdateView(_updater);
+    _priceOpen = _hex->GetPrice();
+    _coinData->AddUpdateView(_updater);
     CheckLock();
 }
 
 void HexPriceUpdater::OnDisable() {
-    if (_coinData) _coinData->RemoveUpdateView(_updater);
+    _coinData->RemoveUpdateView(_updater);
 }
 
 void HexPriceUpdater::CheckLock() {
-    const bool affordable = _coinData && _coinData->GetCoin() >= _priceOpen;
-    if (_lockClose) _lockClose->SetActive(!affordable);
-    if (_lockOpen) _lockOpen->SetActive(affordable);
+    const bool affordable = _coinData->GetCoin() >= _priceOpen;
+    _lockClose->SetActive(!affordable);
+    _lockOpen->SetActive(affordable);
     const float alpha = affordable ? _maxAlpha : _minAlpha;
-    if (_coinImg) {
-        engine::Color c = _coinImg->GetColor();
-        c.a = alpha;
-        _coinImg->SetColor(c);
-    }
-    if (_text) {
-        engine::Color c = _text->GetColor();
-        c.a = alpha;
-        _text->SetColor(c);
-    }
+    engine::Color coin = _coinImg->GetColor();
+    coin.a = alpha;
+    _coinImg->SetColor(coin);
+    engine::Color text = _text->GetColor();
+    text.a = alpha;
+    _text->SetColor(text);
 }
 
 }  // namespace Hex

@@ -28,6 +28,7 @@ public:
     engine::Text* _text = nullptr;
     engine::Image* _coinImg = nullptr;
 
+    void ListRequired(engine::RequiredRefs& refs) const override;
     void Awake() override;
     // Copies the tile's price once per showing: a waiting tile's price never changes.
     void OnEnable() override;

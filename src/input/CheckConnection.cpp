@@ -22,6 +22,11 @@ engine::Vector3 PointerPosition() {
 
 }  // namespace
 
+void CheckConnection::ListRequired(engine::RequiredRefs& refs) const {
+    refs.Need("_inputTouch", _inputTouch);
+    refs.Need("_drawingLine", _drawingLine);
+}
+
 void CheckConnection::Awake() {
     _isStart = true;
     _input = std::make_unique<PlayerInput>();

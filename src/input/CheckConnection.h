@@ -32,6 +32,7 @@ public:
     // Half-extents of the box swept from the start node to the target, along the world axes.
     engine::Vector3 _sizeBoxCast{0.45f, 1.2f, 0.45f};
 
+    void ListRequired(engine::RequiredRefs& refs) const override;
     void Awake() override;
     void Update() override;
 

@@ -2,6 +2,11 @@
 
 #include "engine/Engine.h"
 
+void DrawingLine::ListRequired(engine::RequiredRefs& refs) const {
+    refs.Need("_lineRenderer", _lineRenderer);
+    refs.Need("_lineMat", _lineMat);
+}
+
 void DrawingLine::Awake() {
     Disable();
     // The renderer draws its own copy, so tint and scroll never reach the shared template.

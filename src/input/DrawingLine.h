@@ -19,6 +19,7 @@ public:
     // Texture-offset units per second along the line.
     float _scrollSpeed = 1.f;
 
+    void ListRequired(engine::RequiredRefs& refs) const override;
     void Awake() override;
     void Update() override;
     void LateUpdate() override;

@@ -11,6 +11,14 @@
 #include "engine/Tween.h"
 #include "input/InputTouch.h"
 
+void InputMap::ListRequired(engine::RequiredRefs& refs) const {
+    refs.Need("_inputTouch", _inputTouch);
+    refs.Need("_minX", _minX);
+    refs.Need("_maxX", _maxX);
+    refs.Need("_minZ", _minZ);
+    refs.Need("_maxZ", _maxZ);
+}
+
 void InputMap::Awake() {
     _input = std::make_unique<PlayerInput>();
     _input->Enable();

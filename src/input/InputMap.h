@@ -31,6 +31,7 @@ public:
     engine::Transform* _minZ = nullptr;
     engine::Transform* _maxZ = nullptr;
 
+    void ListRequired(engine::RequiredRefs& refs) const override;
     void Awake() override;
     void OnEnable() override;
     void Update() override;

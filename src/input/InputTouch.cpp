@@ -11,6 +11,14 @@
 #include "input/InputMap.h"
 #include "tutorial/TutorData.h"
 
+void InputTouch::ListRequired(engine::RequiredRefs& refs) const {
+    refs.Need("_tutorData", _tutorData);
+    refs.Need("_checkConnection", _checkConnection);
+    refs.Need("_checkSettings", _checkSettings);
+    refs.Need("_inputMap", _inputMap);
+    refs.Need("_drawingLine", _drawingLine);
+}
+
 void InputTouch::Awake() {
     _input = std::make_unique<PlayerInput>();
     _input->Enable();

@@ -34,6 +34,7 @@ public:
     InputMap* _inputMap = nullptr;
     DrawingLine* _drawingLine = nullptr;
 
+    void ListRequired(engine::RequiredRefs& refs) const override;
     void Awake() override;
     void Update() override;
 

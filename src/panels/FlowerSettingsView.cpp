@@ -11,6 +11,19 @@
 #include "panels/UiData.h"
 #include "tutorial/TutorData.h"
 
+void FlowerSettingsView::ListRequired(engine::RequiredRefs& refs) const {
+    refs.Need("_tutorData", _tutorData);
+    refs.Need("_uiData", _uiData);
+    refs.Need("_coinData", _coinData);
+    refs.Need("_lvl", _lvl);
+    refs.Need("_name", _name);
+    refs.Need("_priceUpgrade", _priceUpgrade);
+    refs.Need("_model", _model);
+    refs.Need("_upgrade", _upgrade);
+    refs.Need("_maxInfo", _maxInfo);
+    refs.Need("_priceInfo", _priceInfo);
+}
+
 void FlowerSettingsView::Awake() {
     _uiData->FlowerSettingsView = this;
     _model->SetLocalScale(engine::Vector3(0.f));

@@ -40,6 +40,7 @@ public:
     engine::GameObject* _maxInfo = nullptr;
     engine::GameObject* _priceInfo = nullptr;
 
+    void ListRequired(engine::RequiredRefs& refs) const override;
     void Awake() override;
     void OnDestroy() override;
 

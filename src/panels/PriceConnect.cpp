@@ -8,6 +8,15 @@
 #include "engine/Ui.h"
 #include "panels/UiData.h"
 
+void PriceConnect::ListRequired(engine::RequiredRefs& refs) const {
+    refs.Need("_coinData", _coinData);
+    refs.Need("_uiData", _uiData);
+    refs.Need("_price", _price);
+    refs.Need("_truePrice", _truePrice);
+    refs.Need("_falsePrice", _falsePrice);
+    refs.Need("_model", _model);
+}
+
 void PriceConnect::Awake() {
     _uiData->PriceConnect = this;
     _model->SetLocalScale(engine::Vector3(0.f));

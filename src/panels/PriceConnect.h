@@ -26,6 +26,7 @@ public:
     engine::Transform* _model = nullptr;
     float _speedTime = 0.15f;
 
+    void ListRequired(engine::RequiredRefs& refs) const override;
     void Awake() override;
     void OnDestroy() override;
     void Update() override;

@@ -9,18 +9,23 @@
 
 namespace Map {
 
+void FlowerSave::ListRequired(engine::RequiredRefs& refs) const {
+    refs.Need("_saveData", _saveData);
+    refs.Need("_mapJson", _mapJson);
+}
+
 void FlowerSave::Awake() {
-    if (_saveData) _saveData->FlowerSave = this;
+    _saveData->FlowerSave = this;
 }
 
 void FlowerSave::OnDestroy() {
-    if (_saveData && _saveData->FlowerSave == this) _saveData->FlowerSave = nullptr;
+    if (_saveData->FlowerSave == this) _saveData->FlowerSave = nullptr;
 }
 
 void FlowerSave::LateUpdate() {
     if (!_writeRequested) return;
     _writeRequested = false;
-    if (_mapJson) _mapJson->Save(GetFlowerJsons());
+    _mapJson->Save(GetFlowerJsons());
 }
 
 void FlowerSave::AddFlower(engine::GameObject* flower) {
@@ -79,7 +84,7 @@ FlowerJSON FlowerSave::MakeRecord(const engine::GameObject& obj) {
 void FlowerSave::SaveFlowers() {
     _allFlowers.clear();
     for (engine::GameObject* obj : _allObjs) _allFlowers.push_back(MakeRecord(*obj));
-    if (_mapJson) _mapJson->Save(_allFlowers);
+    _mapJson->Save(_allFlowers);
 }
 
 void FlowerSave::HandOverMissing(const std::vector<engine::GameObject*>& nodes) {

@@ -26,6 +26,7 @@ public:
     SaveData* _saveData = nullptr;
     MapJSON* _mapJson = nullptr;
 
+    void ListRequired(engine::RequiredRefs& refs) const override;
     void Awake() override;
     // Empties the locator, so a later level never reaches a collector that is gone.
     void OnDestroy() override;

@@ -10,12 +10,18 @@
 
 namespace Map {
 
+void HexSave::ListRequired(engine::RequiredRefs& refs) const {
+    refs.Need("_saveData", _saveData);
+    refs.Need("_mapJson", _mapJson);
+    refs.Need("_parentHexes", _parentHexes);
+}
+
 void HexSave::Awake() {
-    if (_saveData) _saveData->HexSave = this;
+    _saveData->HexSave = this;
 }
 
 void HexSave::OnDestroy() {
-    if (_saveData && _saveData->HexSave == this) _saveData->HexSave = nullptr;
+    if (_saveData->HexSave == this) _saveData->HexSave = nullptr;
 }
 
 void HexSave::Remember(Seen& seen) {
@@ -69,11 +75,10 @@ void HexSave::SaveHexes() {
         record.Price = hex->GetPrice();
         _allHexes.push_back(record);
     }
-    if (_mapJson) _mapJson->Save(_allHexes);
+    _mapJson->Save(_allHexes);
 }
 
 void HexSave::InitManual() {
-    if (!_parentHexes) return;
     for (int i = 0; i < _parentHexes->GetChildCount(); ++i) {
         engine::GameObject& child = _parentHexes->GetChild(i)->GetGameObject();
         AddHex(&child);

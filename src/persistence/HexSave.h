@@ -28,6 +28,7 @@ public:
     // Its direct children are the level's tiles.
     engine::Transform* _parentHexes = nullptr;
 
+    void ListRequired(engine::RequiredRefs& refs) const override;
     void Awake() override;
     // Empties the locator, so a later level never reaches a collector that is gone.
     void OnDestroy() override;

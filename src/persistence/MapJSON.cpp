@@ -59,9 +59,17 @@ bool ReadList(const engine::SaveStore& store, const std::string& key, Reader rea
 
 }  // namespace
 
+void MapJSON::ListRequired(engine::RequiredRefs& refs) const {
+    refs.Need("_poolObject", _poolObject);
+    refs.Need("_saveData", _saveData);
+    refs.Need("_map", _map);
+    refs.Need("_hexSave", _hexSave);
+    refs.Need("_flowerSave", _flowerSave);
+}
+
 void MapJSON::Awake() {
-    if (_saveData) _saveData->MapJson = this;
-    if (_map) _map->SetActive(false);
+    _saveData->MapJson = this;
+    _map->SetActive(false);
     Load();
 }
 
@@ -69,7 +77,7 @@ void MapJSON::Awake() {
 void MapJSON::OnDestroy() {
     Current().Tweens().Kill(_connectCall);
     _connectCall = {};
-    if (_saveData && _saveData->MapJson == this) _saveData->MapJson = nullptr;
+    if (_saveData->MapJson == this) _saveData->MapJson = nullptr;
 }
 
 void MapJSON::Load() {
@@ -87,8 +95,8 @@ void MapJSON::Load() {
     }
     if (!store.FileExists()) Save();
     if (_allHexDatas.empty()) {
-        if (_map) _map->SetActive(true);
-        if (_hexSave) _hexSave->InitManual();
+        _map->SetActive(true);
+        _hexSave->InitManual();
     } else {
         InitHexes();
         InitFlowers();
@@ -115,7 +123,7 @@ bool MapJSON::ReadFile(std::string* why) {
 }
 
 void MapJSON::InitHexes() {
-    if (_map) _map->SetActive(true);
+    _map->SetActive(true);
     engine::PhysicsWorld& physics = Current().Physics();
     std::vector<engine::Collider*> found;
     for (const HexJSON& record : _allHexDatas) {
@@ -124,7 +132,7 @@ void MapJSON::InitHexes() {
             Hex::Hex* hex = collider->GetGameObject().GetComponent<Hex::Hex>();
             if (!hex) continue;
             hex->SetState(record.IsOpen, record.IsWait, record.Price);
-            if (_hexSave) _hexSave->AddHex(&collider->GetGameObject());
+            _hexSave->AddHex(&collider->GetGameObject());
             _restoredTiles.push_back(&collider->GetGameObject());
             break;
         }
@@ -137,7 +145,7 @@ void MapJSON::InitFlowers() {
     _restored.clear();
     for (size_t k = 0; k < _allFlowersDatas.size(); ++k) {
         const FlowerJSON& record = _allFlowersDatas[k];
-        engine::GameObject* node = _poolObject ? _poolObject->AddFlowerTemplate(!record.IsHive) : nullptr;
+        engine::GameObject* node = _poolObject->AddFlowerTemplate(!record.IsHive);
         if (!node) continue;
         node->GetTransform().SetPosition(record.Position);
         if (auto* flower = node->GetComponent<Flowers::Flower>()) {
@@ -148,7 +156,7 @@ void MapJSON::InitFlowers() {
             settings->SetLevel(record.Level);
             settings->SetPriceUpLevel(record.PriceUpLevel);
         }
-        if (_flowerSave) _flowerSave->AddFlower(node);
+        _flowerSave->AddFlower(node);
     }
     GrowMissingNodes();
     _connectCall = Current().Tweens().DelayedCall(kConnectDelay, [this] {
@@ -237,7 +245,7 @@ void MapJSON::OnApplicationQuit() {
     // Every node hands over its record a second after it was made; a list written before that
     // would leave it out (a node of a tile bought just now, or every node of a new game), so the
     // records of all nodes that have not yet are handed over now.
-    if (_flowerSave && _poolObject) _flowerSave->HandOverMissing(_poolObject->GetAllFlowers());
+    _flowerSave->HandOverMissing(_poolObject->GetAllFlowers());
     FlushFlowers();
 }
 

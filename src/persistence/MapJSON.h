@@ -54,6 +54,7 @@ public:
     int _maxFlowerLvl = 100;
     int _maxHiveLvl = 100;
 
+    void ListRequired(engine::RequiredRefs& refs) const override;
     // Fills the locator, hides the map and restores it from the save file.
     void Awake() override;
     void OnApplicationQuit() override;

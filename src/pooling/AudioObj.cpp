@@ -1,13 +1,15 @@
 #include "pooling/AudioObj.h"
 
-#include <cassert>
-
 #include "engine/Engine.h"
 #include "pooling/PoolObject.h"
 #include "pooling/PoolType.h"
 
+void AudioObj::ListRequired(engine::RequiredRefs& refs) const {
+    refs.Need("_audioSource", _audioSource);
+    refs.Need("_poolObject", _poolObject);
+}
+
 void AudioObj::Init(const engine::AudioClip& clip) {
-    assert(_audioSource && _poolObject && "the sound player's template wires its audio source and factory");
     _audioSource->SetClip(&clip);
     _audioSource->Play();
     const float length = engine::Audio().GetLength(clip);

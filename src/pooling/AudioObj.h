@@ -17,6 +17,7 @@ public:
     // game's time scale.
     void Init(const engine::AudioClip& clip);
 
+    void ListRequired(engine::RequiredRefs& refs) const override;
     void OnDestroy() override;
 
 private:

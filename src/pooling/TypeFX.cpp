@@ -3,6 +3,10 @@
 #include "engine/Engine.h"
 #include "pooling/PoolObject.h"
 
+void TypeFX::ListRequired(engine::RequiredRefs& refs) const {
+    refs.Need("_poolObject", _poolObject);
+}
+
 void TypeFX::OnEnable() {
     _returned = false;
     if (isTimedDeactivate) engine::Engine::Current().Routines().Start(*this, TimedHide());
@@ -18,7 +22,7 @@ engine::Routine TypeFX::TimedHide() {
 // Both triggers can fire for one showing (the particles stop as the timer ends): only the first
 // returns the object, so the pool never sees it twice.
 void TypeFX::Hide() {
-    if (_returned || !_poolObject) return;
+    if (_returned) return;
     _returned = true;
     _poolObject->RemoveObject(_currentType, _targetObj ? _targetObj : &GetGameObject());
 }

@@ -17,6 +17,7 @@ public:
     bool isTimedDeactivate = false;
     float timer = 0;
 
+    void ListRequired(engine::RequiredRefs& refs) const override;
     void OnEnable() override;
     // Called by the particle effect on this object when it has stopped playing.
     void OnParticleSystemStopped();

@@ -7,6 +7,11 @@
 
 namespace Tutor {
 
+void CameraPreview::ListRequired(engine::RequiredRefs& refs) const {
+    refs.Need("_tutorData", _tutorData);
+    refs.Need("_target", _target);
+}
+
 void CameraPreview::Init() {
     _start = GetTransform().GetPosition();
     _finish = _target->GetPosition();

@@ -23,6 +23,7 @@ public:
     float _speed = 0.5f;
     bool _isTutor = false;
 
+    void ListRequired(engine::RequiredRefs& refs) const override;
     void Awake() override { Init(); }
     void FixedUpdate() override { Move(); }
 

@@ -7,6 +7,10 @@
 
 namespace Tutor {
 
+void TutorClicker::ListRequired(engine::RequiredRefs& refs) const {
+    refs.Need("_tutorData", _tutorData);
+}
+
 void TutorClicker::Awake() {
     _tutorData->TutorClicker = this;
     GetGameObject().SetActive(false);

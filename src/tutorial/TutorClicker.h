@@ -14,6 +14,7 @@ public:
     // Seconds of one shrink, and of one regrowth.
     float _timeSpeed = 0.5f;
 
+    void ListRequired(engine::RequiredRefs& refs) const override;
     void Awake() override;
     // Places the hint over a world point, hidden (unless a step already asked for it).
     void SetTarget(const engine::Vector3& target);

@@ -7,6 +7,11 @@
 
 namespace Tutor {
 
+void TutorMove::ListRequired(engine::RequiredRefs& refs) const {
+    refs.Need("_tutorData", _tutorData);
+    refs.Need("_icon", _icon);
+}
+
 void TutorMove::Awake() {
     _tutorData->TutorMove = this;
     GetGameObject().SetActive(false);

@@ -14,6 +14,7 @@ public:
     float _timeSpeed = 1.f;
     engine::Transform* _icon = nullptr;
 
+    void ListRequired(engine::RequiredRefs& refs) const override;
     void Awake() override;
     void SetTargets(const engine::Vector3& target1, const engine::Vector3& target2);
     void StopTutor();

@@ -8,6 +8,12 @@
 
 namespace Tutor {
 
+void TutorStarter::ListRequired(engine::RequiredRefs& refs) const {
+    refs.Need("_tutorData", _tutorData);
+    refs.Need("_target1", _target1);
+    refs.Need("_target2", _target2);
+}
+
 void TutorStarter::Awake() { _tutorData->TutorStarter = this; }
 
 void TutorStarter::CheckTutor() {

@@ -14,6 +14,7 @@ public:
     engine::Transform* _target1 = nullptr;
     engine::Transform* _target2 = nullptr;
 
+    void ListRequired(engine::RequiredRefs& refs) const override;
     void Awake() override;
     void CheckTutor();
 };

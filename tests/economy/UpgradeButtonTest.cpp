@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <string>
 
+#include "content/GameContent.h"
 #include "economy/CoinData.h"
 #include "economy/CoinView.h"
 #include "economy/EconomyFixture.h"
@@ -47,13 +48,7 @@ protected:
         upgradeSound.TypeAudio = TypeAudio::Upgrade;
         upgradeSound.AudioClip = {_clip};
         _audio._allSettings = {upgradeSound};
-        _player = std::make_unique<engine::Template>("AudioObj", [this](engine::Scene& scene) {
-            engine::GameObject* obj = scene.CreateObject("AudioObj");
-            auto* audioObj = obj->AddComponent<AudioObj>();
-            audioObj->_poolObject = &_factory;
-            audioObj->_audioSource = obj->AddComponent<engine::AudioSource>();
-            return obj;
-        });
+        _player = content::MakeSoundPlayerTemplate(_factory);
         _factory._audioData = &_audio;
         _factory._audioObj = _player.get();
         _factory.Init();

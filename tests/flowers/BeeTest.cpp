@@ -74,9 +74,15 @@ TEST_F(BeeTest, ABeeShrinkingThroughASecondNodePaysNothingMore) {
 
 TEST_F(BeeTest, ANodeWithoutPricesStopsTheBeeUnpaid) {
     engine::GameObject* bare = engine.GetScene().CreateObject("Bare");
+    bare->SetActive(false);  // wired to the data assets before it wakes, and to nothing else
     bare->GetTransform().SetPosition(Vector3(0, 0, 3));
-    bare->AddComponent<Flowers::Flower>();
+    auto* node = bare->AddComponent<Flowers::Flower>();
+    node->_tutorData = &tutor;
+    node->_poolObject = &factory;
+    node->_saveData = &save;
+    node->_mapBounds = &bounds;
     bare->AddComponent<engine::SphereCollider>(0.6f)->SetCenter(Vector3(0, 0.45f, 0));
+    bare->SetActive(true);
     Frames(1);
     Bees::Bee* bee = Launch(home);
     ASSERT_TRUE(FlyUntilArrival(bee));

@@ -1,6 +1,6 @@
 #pragma once
-// A real engine stepped at 60 frames a second, the data assets of the flower side, the game's own
-// flower templates wired into the factory, and helpers to place nodes and connect them as the
+// A real engine stepped at 60 frames a second, the game's data assets, its own flower templates
+// wired into the factory as the game wires them, and helpers to place nodes and connect them as the
 // drag validator does.
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "content/FlowerTemplates.h"
+#include "content/GameContent.h"
 #include "economy/CoinData.h"
 #include "economy/PriceData.h"
 #include "economy/UpgradeData.h"
@@ -66,15 +67,7 @@ protected:
         prices._increasePercentPriceFlowerLvl = 10;
         upgrades.SetIncome(1.f);
         upgrades.SetSpeed(2.f);
-        content::FlowerAssets assets;
-        assets.PoolObject = &factory;
-        assets.CoinData = &coins;
-        assets.PriceData = &prices;
-        assets.UpgradeData = &upgrades;
-        assets.TutorData = &tutor;
-        assets.SaveData = &save;
-        assets.MapBounds = &bounds;
-        templates = std::make_unique<content::FlowerTemplates>(assets, tuning);
+        templates = std::make_unique<content::FlowerTemplates>(content::FlowerAssetsOf(assets), tuning);
         templates->WireFactory(factory);
         factory.Init();
         coins.Init();
@@ -140,13 +133,14 @@ protected:
     }
 
     engine::Engine engine;
-    PoolObject factory;
-    Coins::CoinData coins;
-    Price::PriceData prices;
-    Coins::UpgradeData upgrades;
-    Tutor::TutorData tutor;
-    Map::SaveData save;
-    Bees::MapBounds bounds;
+    content::GameAssets assets;
+    PoolObject& factory = assets.PoolObject;
+    Coins::CoinData& coins = assets.CoinData;
+    Price::PriceData& prices = assets.PriceData;
+    Coins::UpgradeData& upgrades = assets.UpgradeData;
+    Tutor::TutorData& tutor = assets.TutorData;
+    Map::SaveData& save = assets.SaveData;
+    Bees::MapBounds& bounds = assets.MapBounds;
     std::unique_ptr<content::FlowerTemplates> templates;
 };
 

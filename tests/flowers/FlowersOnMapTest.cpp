@@ -19,12 +19,7 @@ class FlowersOnMapTest : public flowertest::FlowerFixture {
 protected:
     void SetUp() override {
         prices._defaultPriceHex = 10.f;
-        content::HexTileSetup setup;
-        setup.PoolObject = &factory;
-        setup.PriceData = &prices;
-        setup.CoinData = &coins;
-        setup.MapData = &mapData;
-        hexTile = content::MakeHexTileTemplate(setup);
+        hexTile = content::MakeHexTileTemplate(content::HexTileSetupOf(assets));
         // Two rings around the hive, with the first flower opened beside it and a flower tile
         // beside that one.
         content::LevelFile file;
@@ -53,7 +48,6 @@ protected:
         return Tile(q, r).GetGameObject().GetComponentInChildren<Flowers::Flower>();
     }
 
-    Hex::MapData mapData;
     std::unique_ptr<engine::Template> hexTile, levelTemplate;
     engine::GameObject* level = nullptr;
 };

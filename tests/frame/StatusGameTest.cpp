@@ -117,9 +117,11 @@ TEST(MenuAndPlayScreens, StartShowsThePlayScreenHidesTheMenuThenRunsTheStartList
     play->SetActive(false);
     play->AddComponent<PlayUI>()->_statusGame = &status;
     engine::GameObject* menu = engine.GetScene().CreateObject("MenuUI");
+    menu->SetActive(false);  // wired before it wakes, as the content wires it
     auto* menuUI = menu->AddComponent<MenuUI>();
     menuUI->_statusGame = &status;
     menuUI->_playUI = play;
+    menu->SetActive(true);
 
     StartWatcher watcher{menu, play, {}};
     status.AddActionStart(engine::Callback::Of<&StartWatcher::OnStart>(&watcher));

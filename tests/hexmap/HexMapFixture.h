@@ -1,7 +1,7 @@
 #pragma once
 // A real engine over a fresh data folder with a small map built from the real hex tile and level
 // templates. The flower and hive nodes are stand-ins: a real `Flower` with a collider around its
-// root point and nothing else wired.
+// root point, wired to the data assets and to no component of its own.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "content/HexTemplates.h"
+#include "content/GameContent.h"
 #include "content/LevelFile.h"
 #include "economy/CoinData.h"
 #include "economy/PriceData.h"
@@ -74,13 +75,7 @@ protected:
 
         flowerNode = NodeTemplate("FlowerNode", false);
         hiveNode = NodeTemplate("HiveNode", true);
-        audioPlayer = std::make_unique<engine::Template>("AudioObj", [this](engine::Scene& scene) {
-            engine::GameObject* obj = scene.CreateObject("AudioObj");
-            auto* player = obj->AddComponent<AudioObj>();
-            player->_poolObject = &factory;
-            player->_audioSource = obj->AddComponent<engine::AudioSource>();
-            return obj;
-        });
+        audioPlayer = content::MakeSoundPlayerTemplate(factory);
         auto clip = std::make_shared<engine::AudioClip>();
         clip->Name = "open";
         clip->Length = 0.3f;
@@ -91,12 +86,7 @@ protected:
         factory._hive = hiveNode.get();
         factory.Init();
 
-        content::HexTileSetup setup;
-        setup.PoolObject = &factory;
-        setup.PriceData = &prices;
-        setup.CoinData = &coins;
-        setup.MapData = &mapData;
-        hexTile = content::MakeHexTileTemplate(setup);
+        hexTile = content::MakeHexTileTemplate(content::HexTileSetupOf(assets));
     }
 
     ~HexMapFixture() override {
@@ -150,20 +140,26 @@ protected:
     int Pulses() { return _engine->GetHaptics().GetPulseCount(); }
     int Sounds() { return engine::Audio().GetPlayCount(); }
 
-    Coins::CoinData coins;
-    Price::PriceData prices;
-    Hex::MapData mapData;
-    AudioData audio;
-    PoolObject factory;
+    content::GameAssets assets;
+    Coins::CoinData& coins = assets.CoinData;
+    Price::PriceData& prices = assets.PriceData;
+    Hex::MapData& mapData = assets.MapData;
+    AudioData& audio = assets.AudioData;
+    PoolObject& factory = assets.PoolObject;
     std::unique_ptr<engine::Template> flowerNode, hiveNode, audioPlayer, hexTile, levelTemplate;
     engine::GameObject* level = nullptr;
 
 private:
-    static std::unique_ptr<engine::Template> NodeTemplate(const std::string& name, bool isHive) {
-        return std::make_unique<engine::Template>(name, [name, isHive](engine::Scene& scene) {
+    std::unique_ptr<engine::Template> NodeTemplate(const std::string& name, bool isHive) {
+        return std::make_unique<engine::Template>(name, [this, name, isHive](engine::Scene& scene) {
             engine::GameObject* obj = scene.CreateObject(name);
             obj->GetTransform().SetLocalScale(kNodeScale);
-            obj->AddComponent<Flowers::Flower>()->_isHive = isHive;
+            auto* node = obj->AddComponent<Flowers::Flower>();
+            node->_isHive = isHive;
+            node->_tutorData = &assets.TutorData;
+            node->_poolObject = &assets.PoolObject;
+            node->_saveData = &assets.SaveData;
+            node->_mapBounds = &assets.MapBounds;
             obj->AddComponent<engine::SphereCollider>(0.4f)->SetCenter(engine::Vector3(0.f, 0.3f, 0.f));
             return obj;
         });

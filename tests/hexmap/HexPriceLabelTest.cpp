@@ -125,7 +125,9 @@ public:
 class HexAnimationTest : public hexmaptest::HexMapFixture {
 protected:
     HexAnimationTest() {
+        // Wired before it wakes, as a template wires it.
         engine::GameObject* tile = GetScene().CreateObject("Tile");
+        tile->SetActive(false);
         model = &GetScene().CreateObject("Model", &tile->GetTransform())->GetTransform();
         model->SetLocalPosition(Vector3(0.f, 0.2f, 0.f));
         model->SetLocalScale(Vector3(0.5f));
@@ -135,6 +137,7 @@ protected:
         animation->_timeSpeed = 0.5f;
         animation->_increaseScale = 2.f;
         counter = tile->AddComponent<Counter>();
+        tile->SetActive(true);
     }
     // The angle of the model's turn about x, 0 to 360, read from its rotation.
     float TurnAboutX() const {

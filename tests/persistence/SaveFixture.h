@@ -1,7 +1,8 @@
 #pragma once
-// A real engine over a data folder that a test may fill before the start, the game's own hex tile
-// and flower templates, and a small level whose root carries the two collectors and the map
-// owner, wired as the game scene wires them. Restart() quits and starts again on the same folder.
+// A real engine over a data folder that a test may fill before the start, the game's own data
+// assets, hex tile and flower templates, and a small level built as the game builds its level
+// (the two collectors and the map owner on its root). Restart() quits and starts again on the
+// same folder.
 //
 // The level: a round map two rings around the hive at (0, 0), which is opened; a flower at (1, 0)
 // opened, flowers at (0, 1), (-1, 0) and (2, -1) closed, plain tiles everywhere else.
@@ -20,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/FlowerTemplates.h"
+#include "content/GameContent.h"
 #include "content/HexTemplates.h"
 #include "content/LevelFile.h"
 #include "economy/CoinData.h"
@@ -167,25 +169,11 @@ protected:
         upgrades.SetIncome(1.f);
         upgrades.SetSpeed(2.f);
         if (!_flowerTemplates) {
-            content::FlowerAssets assets;
-            assets.PoolObject = &factory;
-            assets.CoinData = &coins;
-            assets.PriceData = &prices;
-            assets.UpgradeData = &upgrades;
-            assets.TutorData = &tutor;
-            assets.SaveData = &saveData;
-            assets.MapBounds = &bounds;
             content::FlowerTuning tuning;
             tuning.Flower.MaxLvl = kMaxLvl;
             tuning.Hive.MaxLvl = kMaxLvl;
-            _flowerTemplates = std::make_unique<content::FlowerTemplates>(assets, tuning);
-            content::HexTileSetup setup;
-            setup.PoolObject = &factory;
-            setup.PriceData = &prices;
-            setup.CoinData = &coins;
-            setup.MapData = &mapData;
-            setup.SaveData = &saveData;
-            _hexTile = content::MakeHexTileTemplate(setup);
+            _flowerTemplates = std::make_unique<content::FlowerTemplates>(content::FlowerAssetsOf(assets), tuning);
+            _hexTile = content::MakeHexTileTemplate(content::HexTileSetupOf(assets));
         }
         factory._audioData = &audio;
         _flowerTemplates->WireFactory(factory);
@@ -193,28 +181,14 @@ protected:
         coins.Init();
         saveData = {};
 
-        const engine::Template map = content::BuildLevelTemplate(level, *_hexTile);
-        _levelTemplate = std::make_unique<engine::Template>("Level", [this, map](engine::Scene& scene) {
-            engine::GameObject* root = map.Build(scene);
-            engine::GameObject* mapRoot = &content::FindMapRoot(*root)->GetGameObject();
-            // Collectors first: the map owner restores as it wakes, and tiles look for the hex
-            // collector before their first frame.
-            hexSave = root->AddComponent<Map::HexSave>();
-            flowerSave = root->AddComponent<Map::FlowerSave>();
-            mapJson = root->AddComponent<Map::MapJSON>();
-            hexSave->_saveData = &saveData;
-            hexSave->_mapJson = mapJson;
-            hexSave->_parentHexes = &mapRoot->GetTransform();
-            flowerSave->_saveData = &saveData;
-            flowerSave->_mapJson = mapJson;
-            mapJson->_poolObject = &factory;
-            mapJson->_saveData = &saveData;
-            mapJson->_map = mapRoot;
-            mapJson->_hexSave = hexSave;
-            mapJson->_flowerSave = flowerSave;
+        _tilesTemplate = std::make_unique<engine::Template>(content::BuildLevelTemplate(level, *_hexTile));
+        const engine::Template game = content::MakeLevelTemplate(*_tilesTemplate, assets, level, kMaxLvl, kMaxLvl);
+        _levelTemplate = std::make_unique<engine::Template>("Level", [this, game](engine::Scene& scene) {
+            engine::GameObject* root = game.Build(scene);
+            hexSave = root->GetComponent<Map::HexSave>();
+            flowerSave = root->GetComponent<Map::FlowerSave>();
+            mapJson = root->GetComponent<Map::MapJSON>();
             if (writeDelayMilliseconds >= 0) mapJson->_writeDelayMilliseconds = writeDelayMilliseconds;
-            mapJson->_maxFlowerLvl = kMaxLvl;
-            mapJson->_maxHiveLvl = kMaxLvl;
             return root;
         });
         levelRoot = _engine->GetScene().Instantiate(*_levelTemplate);
@@ -298,15 +272,16 @@ protected:
     int writeDelayMilliseconds = -1;  // -1: the component's own
     content::LevelFile level;
 
-    Coins::CoinData coins;
-    Price::PriceData prices;
-    Coins::UpgradeData upgrades;
-    Tutor::TutorData tutor;
-    Hex::MapData mapData;
-    Map::SaveData saveData;
-    Bees::MapBounds bounds;
-    AudioData audio;
-    PoolObject factory;
+    content::GameAssets assets;
+    Coins::CoinData& coins = assets.CoinData;
+    Price::PriceData& prices = assets.PriceData;
+    Coins::UpgradeData& upgrades = assets.UpgradeData;
+    Tutor::TutorData& tutor = assets.TutorData;
+    Hex::MapData& mapData = assets.MapData;
+    Map::SaveData& saveData = assets.SaveData;
+    Bees::MapBounds& bounds = assets.MapBounds;
+    AudioData& audio = assets.AudioData;
+    PoolObject& factory = assets.PoolObject;
 
     engine::GameObject* levelRoot = nullptr;
     Map::HexSave* hexSave = nullptr;
@@ -329,6 +304,7 @@ private:
     std::filesystem::path _dir;
     std::unique_ptr<content::FlowerTemplates> _flowerTemplates;
     std::unique_ptr<engine::Template> _hexTile;
+    std::unique_ptr<engine::Template> _tilesTemplate;
     std::unique_ptr<engine::Template> _levelTemplate;
     std::unique_ptr<engine::Engine> _engine;
 };

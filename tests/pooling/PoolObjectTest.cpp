@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PoolTestSupport.h"
+#include "content/GameContent.h"
 #include "engine/Audio.h"
 #include "engine/PrefsStore.h"
 #include "frame/SettingsData.h"
@@ -23,13 +24,7 @@ const char* const kTypeNames[] = {"Fx", "Extension", "Bee", "Hex", "Flower", "So
 class PoolObjectTest : public pooltest::EngineFixture {
 protected:
     PoolObjectTest() {
-        soundPlayer = std::make_unique<engine::Template>("AudioObj", [this](engine::Scene& scene) {
-            GameObject* obj = scene.CreateObject("AudioObj");
-            auto* player = obj->AddComponent<AudioObj>();
-            player->_poolObject = &factory;
-            player->_audioSource = obj->AddComponent<engine::AudioSource>();
-            return obj;
-        });
+        soundPlayer = content::MakeSoundPlayerTemplate(factory);
         AudioSettings openHex;
         openHex.TypeAudio = TypeAudio::OpenHex;
         openHex.AudioClip.push_back(openHexClip);

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "PoolTestSupport.h"
+#include "content/GameContent.h"
 #include "engine/Audio.h"
 #include "engine/Random.h"
 #include "pooling/AudioData.h"
@@ -97,13 +98,7 @@ TEST_F(PoolAudioDataTest, ThreeClipsAreDrawnUniformlyFromTheSeededRandom) {
 class PoolSoundFxTest : public pooltest::EngineFixture {
 protected:
     PoolSoundFxTest() {
-        player = std::make_unique<engine::Template>("AudioObj", [this](engine::Scene& scene) {
-            GameObject* obj = scene.CreateObject("AudioObj");
-            auto* audioObj = obj->AddComponent<AudioObj>();
-            audioObj->_poolObject = &factory;
-            audioObj->_audioSource = obj->AddComponent<engine::AudioSource>();
-            return obj;
-        });
+        player = content::MakeSoundPlayerTemplate(factory);
         effect = std::make_unique<engine::Template>("aimFX", [this](engine::Scene& scene) {
             GameObject* obj = scene.CreateObject("aimFX");
             auto* fx = obj->AddComponent<TypeFX>();
