@@ -45,7 +45,7 @@ void Flower::Start() {
 void Flower::OnDestroy() {
     _tweens.KillAll();
     for (Flower* neighbour : _allConnectedFlowers)
-        if (neighbour != this && !neighbour->GetGameObject().IsDestroyed()) neighbour->Disconnect(this);
+        if (neighbour != this) neighbour->Disconnect(this);
     _allConnectedFlowers.clear();
     if (_hexChecker) _hexChecker->Forget(this);
     _hexChecker = nullptr;
@@ -55,7 +55,10 @@ void Flower::OnDestroy() {
     _poolObject->ForgetOrigin(this);
 }
 
+// A bare node (a connection's far end never placed) holds no record; a node going in the same
+// teardown has nothing to let go of.
 void Flower::Disconnect(const Flower* gone) {
+    if (!_saveData || GetGameObject().IsDestroyed()) return;
     if (std::erase(_allConnectedFlowers, gone) == 0) return;
     if (_saveData->FlowerSave && _saveData->FlowerSave->HasRecord(&GetGameObject())) Rewrite();
 }
