@@ -138,6 +138,7 @@ public:
     const Transform& GetTransform() const { return _transform; }
     Scene& GetScene() const { return *_scene; }
     // The template this object is the root of, or none (built in place, or inside a template).
+    // Templates outlive what they make; the wiring check names it.
     const Template* GetTemplate() const { return _template; }
 
     template <class T, class... Args>

@@ -13,6 +13,7 @@ public:
     // Set in the editor.
     PoolObject* _poolObject = nullptr;
     PoolType _currentType = PoolType::Fx;
+    // Optional: the object handed back to the pool; its own when left empty.
     engine::GameObject* _targetObj = nullptr;
     bool isTimedDeactivate = false;
     float timer = 0;
