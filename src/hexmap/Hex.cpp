@@ -55,7 +55,10 @@ void Hex::Awake() {
             _flowerScales.push_back(_allFlowers->GetChild(i)->GetLocalScale());
 }
 
-void Hex::OnDestroy() { _tweens.KillAll(); }
+void Hex::OnDestroy() {
+    _tweens.KillAll();
+    if (_saveData->HexSave) _saveData->HexSave->Forget(&GetGameObject());
+}
 
 // The tile collector is found through the save's locator: none where no save is kept.
 void Hex::Start() {

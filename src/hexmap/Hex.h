@@ -82,7 +82,8 @@ public:
     void Awake() override;
     // Registers the tile with the hex collector, which writes it to the save file.
     void Start() override;
-    // Stops the tile's rise, colour change, label and decoration tweens and a pending opening.
+    // Stops the tile's rise, colour change, label and decoration tweens and a pending opening, and
+    // leaves the tile collector.
     void OnDestroy() override;
 
 private:
