@@ -4,6 +4,7 @@
 #include <array>
 #include <cassert>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/Render.h"
@@ -194,6 +195,13 @@ struct SlotValues {
     float Arc(int c) const { return s.arc[c][i]; }
 };
 
+// The two ends of a float tween, as the value code reads them.
+struct FloatEnds {
+    float from, to;
+    float From(int) const { return from; }
+    float To(int) const { return to; }
+};
+
 // A tween of a fast sequence on one cache line: all the pass reads to update it, copied from the
 // columns when its sequence turns fast. Nothing of it changes after its start but the ease, and a
 // new ease sends the sequence back to be copied again.
@@ -254,23 +262,41 @@ inline float SinOfArc(float x) {
     return x + x * x2 * p;
 }
 
+// The weights of the start and the end of a spherical interpolation, kept for the next: tweens
+// turned together by one sequence (a pair of wings) share their progress and their arc's angle,
+// and so their weights.
+struct ArcWeights {
+    float k = std::numeric_limits<float>::quiet_NaN();  // equal to nothing
+    float angle = 0.f, invSin = 0.f;
+    float start = 0.f, end = 0.f;
+
+    void At(float progress, float arcAngle, float arcInvSin) {
+        if (progress == k && arcAngle == angle && arcInvSin == invSin) return;
+        k = progress;
+        angle = arcAngle;
+        invSin = arcInvSin;
+        start = SinOfArc((1.f - progress) * arcAngle) * arcInvSin;
+        end = SinOfArc(progress * arcAngle) * arcInvSin;
+    }
+};
+
 // Spherical interpolation with the arc's angle and 1 / sin(angle) worked out at the start; `from`
 // was turned to the end's side then, so this is the short way.
 template <class V>
-inline Quaternion SlerpOf(const V& v, float k) {
+inline Quaternion SlerpOf(const V& v, float k, ArcWeights& weights) {
     const Quaternion a(v.From(3), v.From(0), v.From(1), v.From(2));
     const Quaternion b(v.To(3), v.To(0), v.To(1), v.To(2));
     if (k == 1.f) return b;
     if (k == 0.f) return a;
     const float angle = v.Arc(0);
     if (angle <= 0.f) return a + (b - a) * k;  // too close for the sines; normalised when set
-    const float invSin = v.Arc(1);
-    return a * (SinOfArc((1.f - k) * angle) * invSin) + b * (SinOfArc(k * angle) * invSin);
+    weights.At(k, angle, v.Arc(1));
+    return a * weights.start + b * weights.end;
 }
 
 // Sets the values of any kind but the setter's, which runs game code.
 template <class V>
-void ApplyValues(const V& v, float k) {
+void ApplyValues(const V& v, float k, ArcWeights& weights) {
     Transform* t = static_cast<Transform*>(v.Target());
     switch (v.GetKind()) {
         case Kind::Float:
@@ -289,7 +315,7 @@ void ApplyValues(const V& v, float k) {
             break;
         }
         case Kind::RotateFast:
-            t->SetLocalRotation(SlerpOf(v, k));
+            t->SetLocalRotation(SlerpOf(v, k, weights));
             break;
         case Kind::RotateBeyond360:
             t->SetLocalEulerAngles(Lerp3(v, k));
@@ -321,12 +347,13 @@ void ApplyValues(const V& v, float k) {
 // The tweens of a fast sequence at its eased time. Each plays once over the sequence's length,
 // so its span there is its duration.
 inline void ApplyFastChildren(const Columns& c, uint32_t s, float eased) {
+    ArcWeights weights;
     for (uint32_t k = c.firstChild[s]; k != kNone;) {
         const Track& track = c.tracks[k];
         const float span = track.duration;
         const float local = std::clamp(eased, 0.f, span);
         const float q = local < span ? std::min(local * track.invDuration, 1.f) : 1.f;
-        ApplyValues(track, EaseOf(track.ease, q));
+        ApplyValues(track, EaseOf(track.ease, q), weights);
         k = track.next;
     }
 }
@@ -358,16 +385,69 @@ inline bool StepFastSequence(const Columns& c, uint32_t s, float dt) {
     return true;
 }
 
-// Asks, in two steps, for what the update of a fast sequence further down the pass reads: first
-// the track of its first tween, then the objects its tweens write, so that fetching them from
-// memory overlaps the work on the sequences before it.
-inline void PrefetchTrack(const Columns& c, uint32_t s) {
-    if (c.sequenceState[s] == kSequenceFast) __builtin_prefetch(&c.tracks[c.firstChild[s]]);
+// Asks, in steps, for what the update of a fast sequence further down the pass reads: the track
+// of its first tween, then that of the second (found in the first), then the objects its tweens
+// write, so that fetching them from memory overlaps the work on the sequences before it.
+inline void PrefetchTracks(const Columns& c, uint32_t s, bool second) {
+    if (c.sequenceState[s] != kSequenceFast) return;
+    const uint32_t first = c.firstChild[s];
+    if (!second)
+        __builtin_prefetch(&c.tracks[first]);
+    else if (c.tracks[first].next != kNone)
+        __builtin_prefetch(&c.tracks[c.tracks[first].next]);
 }
 inline void PrefetchTargets(const Columns& c, uint32_t s) {
     if (c.sequenceState[s] != kSequenceFast) return;
     for (uint32_t k = c.firstChild[s]; k != kNone; k = c.tracks[k].next)
         __builtin_prefetch(c.tracks[k].target, 1);
+}
+
+// Runs the plain tweens of the update pass from `live[j]` on, up to the first that is not plain
+// or ends a loop; returns where it stopped. The columns a float tween reads are held in locals:
+// a write through the tween's float could otherwise be taken to change them.
+size_t RunPlainTweens(const Columns& c, const uint32_t* live, size_t j, size_t count, float scaledDelta,
+                      float unscaledDelta) {
+    uint8_t* const flags = c.flags;
+    float* const time = c.time;
+    const float* const duration = c.duration;
+    const float* const invDuration = c.invDuration;
+    const Ease* const ease = c.ease;
+    const Kind* const kind = c.kind;
+    void* const* const target = c.target;
+    const float* const from = c.from[0];
+    const float* const to = c.to[0];
+    for (; j < count; ++j) {
+        const uint32_t i = live[j];
+        const uint8_t f = flags[i];
+        if ((f & kFastMask) != kFastMask) break;
+        const float t = time[i] + ((f & FlagUnscaled) ? unscaledDelta : scaledDelta);
+        if (!(t < duration[i] - kTimeEpsilon)) break;  // a loop ends: Advance
+        time[i] = t;
+        float p = t * invDuration[i];
+        if (f & FlagReversed) p = 1.f - p;
+        const Ease e = ease[i];
+        const float k = e == Ease::OutQuad ? p * (2.f - p) : EaseOf(e, p);
+        if (kind[i] == Kind::Float) {
+            *static_cast<float*>(target[i]) = LerpOf(FloatEnds{from[i], to[i]}, 0, k);
+        } else {
+            ArcWeights weights;
+            ApplyValues(SlotValues<Columns>{c, i}, k, weights);
+        }
+    }
+    return j;
+}
+
+// Runs `live[j]` of the update pass when it is a fast sequence between its loop ends, after
+// asking for what those further down will read. False: Advance must take it.
+bool RunFastSequence(const Columns& c, const uint32_t* live, size_t j, size_t count, float scaledDelta,
+                     float unscaledDelta) {
+    const uint32_t s = live[j];
+    const uint8_t f = c.flags[s];
+    if (c.sequenceState[s] != kSequenceFast || !(f & FlagLive)) return false;
+    if (j + 3 * kPrefetchAhead < count) PrefetchTracks(c, live[j + 3 * kPrefetchAhead], false);
+    if (j + 2 * kPrefetchAhead < count) PrefetchTracks(c, live[j + 2 * kPrefetchAhead], true);
+    if (j + kPrefetchAhead < count) PrefetchTargets(c, live[j + kPrefetchAhead]);
+    return StepFastSequence(c, s, (f & FlagUnscaled) ? unscaledDelta : scaledDelta);
 }
 
 struct TweenService::Impl {
@@ -641,8 +721,10 @@ struct TweenService::Impl {
     void Apply(uint32_t i, float k) {
         if (kind[i] == Kind::FloatSetter)
             setters.Get(info[i].setter)(LerpOf(SlotValues<Impl>{*this, i}, 0, k));
-        else
-            ApplyValues(SlotValues<Impl>{*this, i}, k);
+        else {
+            ArcWeights weights;
+            ApplyValues(SlotValues<Impl>{*this, i}, k, weights);
+        }
     }
 
     void RunOnUpdate(uint32_t i) {
@@ -665,27 +747,10 @@ struct TweenService::Impl {
         while (j < count) {
             const Columns c = View();
             const uint32_t* live = order.data();
-            for (; j < count; ++j) {
-                const uint32_t i = live[j];
-                const uint8_t f = c.flags[i];
-                if ((f & kFastMask) != kFastMask) {
-                    if (c.sequenceState[i] != kSequenceFast || !(f & FlagLive)) break;
-                    if (j + 2 * kPrefetchAhead < count) PrefetchTrack(c, live[j + 2 * kPrefetchAhead]);
-                    if (j + kPrefetchAhead < count) PrefetchTargets(c, live[j + kPrefetchAhead]);
-                    if (!StepFastSequence(c, i, (f & FlagUnscaled) ? unscaledDelta : scaledDelta)) break;
-                    continue;
-                }
-                const float t = c.time[i] + ((f & FlagUnscaled) ? unscaledDelta : scaledDelta);
-                if (!(t < c.duration[i] - kTimeEpsilon)) break;  // a loop ends: Advance
-                c.time[i] = t;
-                float p = t * c.invDuration[i];
-                if (f & FlagReversed) p = 1.f - p;
-                const Ease e = c.ease[i];
-                const float k = e == Ease::OutQuad ? p * (2.f - p) : EaseOf(e, p);
-                if (c.kind[i] == Kind::Float)
-                    *static_cast<float*>(c.target[i]) = LerpOf(SlotValues<Columns>{c, i}, 0, k);
-                else
-                    ApplyValues(SlotValues<Columns>{c, i}, k);
+            for (;;) {
+                j = RunPlainTweens(c, live, j, count, scaledDelta, unscaledDelta);
+                if (j == count || !RunFastSequence(c, live, j, count, scaledDelta, unscaledDelta)) break;
+                ++j;
             }
             if (j == count) break;
             const uint32_t i = order[j++];
