@@ -385,16 +385,15 @@ inline bool StepFastSequence(const Columns& c, uint32_t s, float dt) {
     return true;
 }
 
-// Asks, in steps, for what the update of a fast sequence further down the pass reads: the track
-// of its first tween, then that of the second (found in the first), then the objects its tweens
-// write, so that fetching them from memory overlaps the work on the sequences before it.
-inline void PrefetchTracks(const Columns& c, uint32_t s, bool second) {
+// Asks, in two steps, for what the update of a fast sequence further down the pass reads: the
+// tracks of its tweens, then the objects they write, so that fetching them from memory overlaps
+// the work on the sequences before it. Tweens placed one after another take slots one after
+// another, so the tracks are asked for as the first and the one beside it, without reading one.
+inline void PrefetchTracks(const Columns& c, uint32_t s) {
     if (c.sequenceState[s] != kSequenceFast) return;
-    const uint32_t first = c.firstChild[s];
-    if (!second)
-        __builtin_prefetch(&c.tracks[first]);
-    else if (c.tracks[first].next != kNone)
-        __builtin_prefetch(&c.tracks[c.tracks[first].next]);
+    const Track* first = &c.tracks[c.firstChild[s]];
+    __builtin_prefetch(first);
+    __builtin_prefetch(first + 1);
 }
 inline void PrefetchTargets(const Columns& c, uint32_t s) {
     if (c.sequenceState[s] != kSequenceFast) return;
@@ -444,8 +443,7 @@ bool RunFastSequence(const Columns& c, const uint32_t* live, size_t j, size_t co
     const uint32_t s = live[j];
     const uint8_t f = c.flags[s];
     if (c.sequenceState[s] != kSequenceFast || !(f & FlagLive)) return false;
-    if (j + 3 * kPrefetchAhead < count) PrefetchTracks(c, live[j + 3 * kPrefetchAhead], false);
-    if (j + 2 * kPrefetchAhead < count) PrefetchTracks(c, live[j + 2 * kPrefetchAhead], true);
+    if (j + 2 * kPrefetchAhead < count) PrefetchTracks(c, live[j + 2 * kPrefetchAhead]);
     if (j + kPrefetchAhead < count) PrefetchTargets(c, live[j + kPrefetchAhead]);
     return StepFastSequence(c, s, (f & FlagUnscaled) ? unscaledDelta : scaledDelta);
 }
