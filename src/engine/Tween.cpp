@@ -1,3 +1,12 @@
+// The tween service behind Tween.h. In this file, in order:
+// - a slot's kinds, flags and eases, the blocks its callbacks live in, and its cold fields (`Info`)
+// - `Columns` and `ApplyValues`: each kind's value at an eased progress, for both update paths
+// - `TweenService::Impl`, in its own sections: slots (allocated, found, freed), values (the start
+//   and end of each kind), time (the update pass, loops, sequences by the fast path or the general
+//   one), building (a tween placed in a sequence)
+// - `TweenService`: the public calls, each a few lines over `Impl`
+// - `TweenRef` and `TweenGroup`: the chaining handle, and the group a component kills as it goes
+
 #include "engine/Tween.h"
 
 #include <algorithm>
