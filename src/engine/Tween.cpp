@@ -1,6 +1,8 @@
 // The tween service behind Tween.h. In this file, in order:
 // - a slot's kinds, flags and eases, the blocks its callbacks live in, and its cold fields (`Info`)
-// - `Columns` and `ApplyValues`: each kind's value at an eased progress, for both update paths
+// - `Columns`, `Track` and `ApplyValues`: each kind's value at an eased progress, for every path
+// - the pass's two loops that run no game code: plain tweens (`RunPlainTweens`) and side-by-side
+//   sequences (`RunFastSequence`: stepped over their packed tracks, what they write asked for ahead)
 // - `TweenService::Impl`, in its own sections: slots (allocated, found, freed), values (the start
 //   and end of each kind), time (the update pass, loops, sequences by the fast path or the general
 //   one), building (a tween placed in a sequence)
@@ -308,30 +310,18 @@ template <class V>
 void ApplyValues(const V& v, float k, ArcWeights& weights) {
     Transform* t = static_cast<Transform*>(v.Target());
     switch (v.GetKind()) {
-        case Kind::Float:
-            *static_cast<float*>(v.Target()) = LerpOf(v, 0, k);
-            break;
-        case Kind::Position:
-            t->SetPosition(Lerp3(v, k));
-            break;
-        case Kind::LocalPosition:
-            t->SetLocalPosition(Lerp3(v, k));
-            break;
+        case Kind::Float: *static_cast<float*>(v.Target()) = LerpOf(v, 0, k); break;
+        case Kind::Position: t->SetPosition(Lerp3(v, k)); break;
+        case Kind::LocalPosition: t->SetLocalPosition(Lerp3(v, k)); break;
         case Kind::LocalY: {
             Vector3 p = t->GetLocalPosition();
             p.y = LerpOf(v, 0, k);
             t->SetLocalPosition(p);
             break;
         }
-        case Kind::RotateFast:
-            t->SetLocalRotation(SlerpOf(v, k, weights));
-            break;
-        case Kind::RotateBeyond360:
-            t->SetLocalEulerAngles(Lerp3(v, k));
-            break;
-        case Kind::Scale:
-            t->SetLocalScale(Lerp3(v, k));
-            break;
+        case Kind::RotateFast: t->SetLocalRotation(SlerpOf(v, k, weights)); break;
+        case Kind::RotateBeyond360: t->SetLocalEulerAngles(Lerp3(v, k)); break;
+        case Kind::Scale: t->SetLocalScale(Lerp3(v, k)); break;
         case Kind::ScaleX:
         case Kind::ScaleY:
         case Kind::ScaleZ: {
@@ -340,12 +330,8 @@ void ApplyValues(const V& v, float k, ArcWeights& weights) {
             t->SetLocalScale(scale);
             break;
         }
-        case Kind::MaterialColor:
-            static_cast<Material*>(v.Target())->SetColor(Lerp4(v, k));
-            break;
-        case Kind::GraphicColor:
-            static_cast<Graphic*>(v.Target())->SetColor(Lerp4(v, k));
-            break;
+        case Kind::MaterialColor: static_cast<Material*>(v.Target())->SetColor(Lerp4(v, k)); break;
+        case Kind::GraphicColor: static_cast<Graphic*>(v.Target())->SetColor(Lerp4(v, k)); break;
         case Kind::FloatSetter:
         case Kind::Call:
         case Kind::Sequence:
@@ -406,8 +392,7 @@ inline void PrefetchTracks(const Columns& c, uint32_t s) {
 }
 inline void PrefetchTargets(const Columns& c, uint32_t s) {
     if (c.sequenceState[s] != kSequenceFast) return;
-    for (uint32_t k = c.firstChild[s]; k != kNone; k = c.tracks[k].next)
-        __builtin_prefetch(c.tracks[k].target, 1);
+    for (uint32_t k = c.firstChild[s]; k != kNone; k = c.tracks[k].next) __builtin_prefetch(c.tracks[k].target, 1);
 }
 
 // Runs the plain tweens of the update pass from `live[j]` on, up to the first that is not plain
@@ -828,8 +813,7 @@ struct TweenService::Impl {
     bool CanRunFast(uint32_t s) const {
         if (!(flags[s] & FlagStarted) || info[s].onUpdate != kNone) return false;
         for (uint32_t c = firstChild[s]; c != kNone; c = nextSibling[c])
-            if (!(flags[c] & FlagStarted) || info[c].onUpdate != kNone || info[c].onComplete != kNone)
-                return false;
+            if (!(flags[c] & FlagStarted) || info[c].onUpdate != kNone || info[c].onComplete != kNone) return false;
         return true;
     }
 

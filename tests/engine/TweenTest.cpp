@@ -515,8 +515,7 @@ TEST_F(TweenFixture, SideBySideSequencesShowWhatTheGeneralPathShowsInEveryFrame)
             ASSERT_EQ(tweens.IsActive(copies[0].sequence), tweens.IsActive(copies[1].sequence));
         }
         EXPECT_GT(updates, 0);
-        EXPECT_EQ(log,
-                  k.loops < 0 ? std::vector<std::string>{} : (std::vector<std::string>{"short", "general"}));
+        EXPECT_EQ(log, k.loops < 0 ? std::vector<std::string>{} : (std::vector<std::string>{"short", "general"}));
         log.clear();
         tweens.KillAll();
     }
