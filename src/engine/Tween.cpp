@@ -2,7 +2,7 @@
 // - a slot's kinds, flags and eases, the blocks its callbacks live in, and its cold fields (`Info`)
 // - `Columns`, `Track` and `ApplyValues`: each kind's value at an eased progress, for every path
 // - the pass's two loops that run no game code: plain tweens (`RunPlainTweens`) and side-by-side
-//   sequences (`RunFastSequence`: stepped over their packed tracks, what they write asked for ahead)
+//   sequences (`RunFastSequences`: stepped over their packed tracks, what they write asked for ahead)
 // - `TweenService::Impl`, in its own sections: slots (allocated, found, freed), values (the start
 //   and end of each kind), time (the update pass, loops, sequences by the fast path or the general
 //   one), building (a tween placed in a sequence)
@@ -430,16 +430,20 @@ size_t RunPlainTweens(const Columns& c, const uint32_t* live, size_t j, size_t c
     return j;
 }
 
-// Runs `live[j]` of the update pass when it is a fast sequence between its loop ends, after
-// asking for what those further down will read. False: Advance must take it.
-bool RunFastSequence(const Columns& c, const uint32_t* live, size_t j, size_t count, float scaledDelta,
-                     float unscaledDelta) {
-    const uint32_t s = live[j];
-    const uint8_t f = c.flags[s];
-    if (c.sequenceState[s] != kSequenceFast || !(f & FlagLive)) return false;
-    if (j + 2 * kPrefetchAhead < count) PrefetchTracks(c, live[j + 2 * kPrefetchAhead]);
-    if (j + kPrefetchAhead < count) PrefetchTargets(c, live[j + kPrefetchAhead]);
-    return StepFastSequence(c, s, (f & FlagUnscaled) ? unscaledDelta : scaledDelta);
+// Runs the fast sequences of the update pass from `live[j]` on, each between its loop ends, after
+// asking for what those further down will read; returns where it stopped, at the first that is
+// not one or that Advance must take.
+size_t RunFastSequences(const Columns& c, const uint32_t* live, size_t j, size_t count, float scaledDelta,
+                        float unscaledDelta) {
+    for (; j < count; ++j) {
+        const uint32_t s = live[j];
+        const uint8_t f = c.flags[s];
+        if (c.sequenceState[s] != kSequenceFast || !(f & FlagLive)) break;
+        if (j + 2 * kPrefetchAhead < count) PrefetchTracks(c, live[j + 2 * kPrefetchAhead]);
+        if (j + kPrefetchAhead < count) PrefetchTargets(c, live[j + kPrefetchAhead]);
+        if (!StepFastSequence(c, s, (f & FlagUnscaled) ? unscaledDelta : scaledDelta)) break;
+    }
+    return j;
 }
 
 struct TweenService::Impl {
@@ -740,9 +744,9 @@ struct TweenService::Impl {
             const Columns c = View();
             const uint32_t* live = order.data();
             for (;;) {
-                j = RunPlainTweens(c, live, j, count, scaledDelta, unscaledDelta);
-                if (j == count || !RunFastSequence(c, live, j, count, scaledDelta, unscaledDelta)) break;
-                ++j;
+                const size_t plainEnd = RunPlainTweens(c, live, j, count, scaledDelta, unscaledDelta);
+                j = RunFastSequences(c, live, plainEnd, count, scaledDelta, unscaledDelta);
+                if (j == count || j == plainEnd) break;  // at the end, or at one for Advance
             }
             if (j == count) break;
             const uint32_t i = order[j++];
