@@ -67,10 +67,11 @@ constexpr uint8_t kFastMask = FlagLive | FlagStarted | FlagSimple;
 enum : uint8_t {
     kSequenceGeneral,  // through Advance, which may run game code
     kSequenceUniform,  // its tweens all run its whole length side by side (see IsUniform)
-    kSequenceFast,     // uniform, started, no per-update callback on it or its tweens: driven in
-                       // the pass's inner loop between its loop ends (see StepFastSequence)
+    kSequenceFast,     // uniform, started, and nothing of it runs game code (see CanRunFast):
+                       // stepped over its tracks by the pass's loop for such (RunFastSequences)
 };
-// How many roots ahead of the one updated the pass fetches the objects a sequence writes.
+// How many roots ahead of the one updated the pass asks for the objects a fast sequence writes;
+// its tracks are asked for twice as far ahead.
 constexpr size_t kPrefetchAhead = 8;
 
 inline float EaseOf(Ease ease, float t) {
@@ -459,7 +460,7 @@ struct TweenService::Impl {
     std::array<std::vector<float>, 2> arc;  // a shortest-way rotation: its angle and 1 / sin(angle)
     std::vector<void*> target;
     std::vector<Info> info;
-    // Sequences: how the update pass may drive it (SequenceState), its first tween, and where the
+    // Sequences: how the update pass may drive it (kSequence...), its first tween, and where the
     // last evaluation left its time in the current loop: eased, for which tweens to update, and
     // plain, for the callbacks passed (-1 at a loop's start). Tweens in a sequence: the next one.
     std::vector<uint8_t> sequenceState;
