@@ -73,7 +73,8 @@ void BM_TweenBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_TweenBaseline)->Arg(kFloatTweens);
 
-// The bees' idle animation at the stress map's size, beside the float fast path in the same run.
+// The bees' idle animation, beside the float fast path in the same run: at the stress map's 20,000
+// bees, and at 2,000, whose tweens and objects stay in the caches.
 // Every bee is built as the game builds it for its animation: the model under the bee, the body
 // under the model, each wing on a mount under the body, and the game's own BeeAnimation with the
 // shipped tuning, so the service runs exactly the bees' two endless yoyo sequences (both wings
