@@ -349,7 +349,7 @@ inline void ApplyFastChildren(const Columns& c, uint32_t s, float eased) {
         const float span = track.duration;
         const float local = std::clamp(eased, 0.f, span);
         const float q = local < span ? std::min(local * track.invDuration, 1.f) : 1.f;
-        ApplyValues(track, EaseOf(track.ease, q), weights);
+        ApplyValues(track, track.ease == Ease::OutQuad ? q * (2.f - q) : EaseOf(track.ease, q), weights);
         k = track.next;
     }
 }
@@ -374,7 +374,8 @@ inline bool StepFastSequence(const Columns& c, uint32_t s, float dt) {
     c.time[s] = t;
     float p = std::min(t / dur, 1.f);
     if (c.flags[s] & FlagReversed) p = 1.f - p;
-    const float eased = EaseOf(c.ease[s], p) * dur;
+    const Ease e = c.ease[s];
+    const float eased = (e == Ease::Linear ? p : EaseOf(e, p)) * dur;
     c.prevEased[s] = eased;
     c.prevPos[s] = p * dur;
     ApplyFastChildren(c, s, eased);
