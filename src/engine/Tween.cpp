@@ -51,6 +51,16 @@ enum : uint8_t {
 };
 constexpr uint8_t kFastMask = FlagLive | FlagStarted | FlagSimple;
 
+// How the update pass drives a sequence.
+enum : uint8_t {
+    kSequenceGeneral,  // through Advance, which may run game code
+    kSequenceUniform,  // its tweens all run its whole length side by side (see IsUniform)
+    kSequenceFast,     // uniform, started, no per-update callback on it or its tweens: driven in
+                       // the pass's inner loop between its loop ends (see StepFastSequence)
+};
+// How many roots ahead of the one updated the pass fetches the objects a sequence writes.
+constexpr size_t kPrefetchAhead = 8;
+
 inline float EaseOf(Ease ease, float t) {
     switch (ease) {
         case Ease::OutQuad:
@@ -133,18 +143,14 @@ struct Info {
     uint32_t onUpdate = kNone;
     uint32_t setter = kNone;
     uint32_t getter = kNone;
-    // In a sequence: the sequence and the neighbours in placement order.
+    // In a sequence: the sequence and the one placed before (the next is a hot column).
     uint32_t parent = kNone;
-    uint32_t next = kNone;
     uint32_t prev = kNone;
     float seqStart = 0.f;  // where it starts in the sequence
     float span = 0.f;      // its length there: duration x loops
-    // A sequence: its children and where the last evaluation left its time in the current loop.
-    uint32_t first = kNone;
+    // A sequence: its last child (the first is a hot column).
     uint32_t last = kNone;
-    float lastStart = 0.f;   // start of the last placed child, where Join places the next
-    float prevEased = 0.f;   // eased time, for which children to update
-    float prevPos = -1.f;    // plain time, for callbacks passed; -1 at a loop's start
+    float lastStart = 0.f;  // start of the last placed child, where Join places the next
 };
 
 }  // namespace
@@ -165,6 +171,12 @@ struct Columns {
     const float* to[4];
     const float* arc[2];
     void* const* target;
+    const uint8_t* sequenceState;
+    const uint32_t* firstChild;
+    const uint32_t* nextSibling;
+    float* prevEased;
+    float* prevPos;
+    Info* info;
 };
 
 // One component at eased progress `k`; exactly the end value at 1.
@@ -249,6 +261,51 @@ void ApplyValues(const Store& s, uint32_t i, float k) {
     }
 }
 
+// The tweens of a fast sequence at its eased time. Each plays once over the sequence's length,
+// so its span there is its duration.
+inline void ApplyFastChildren(const Columns& c, uint32_t s, float eased) {
+    for (uint32_t k = c.firstChild[s]; k != kNone; k = c.nextSibling[k]) {
+        const float span = c.duration[k];
+        const float local = std::clamp(eased, 0.f, span);
+        const float q = local < span ? std::min(local * c.invDuration[k], 1.f) : 1.f;
+        ApplyValues(c, k, EaseOf(c.ease[k], q));
+    }
+}
+
+// Moves a fast sequence on by `dt`: what Advance, WrapCycle, EvaluateSequence and Sweep do for
+// it, with the same arithmetic, without their general bookkeeping. No game code runs here. A
+// loop end is taken when the next loop starts and it is the only one passed; false leaves the
+// rest (a last loop, frames longer than a loop) to Advance, with nothing changed. Advance shows
+// the loop's end (and a restart's start) before the values of the new loop; with no callback to
+// see them, and every tween written again at once, those writes cannot show and are skipped.
+inline bool StepFastSequence(const Columns& c, uint32_t s, float dt) {
+    const float dur = c.duration[s];
+    float t = c.time[s] + dt;
+    if (!(t < dur - kTimeEpsilon)) {
+        Info& in = c.info[s];
+        const float next = std::max(t - dur, 0.f);
+        if (!(next < dur - kTimeEpsilon) || (in.loops >= 0 && in.loopsDone + 1 >= in.loops)) return false;
+        if (in.loops >= 0) ++in.loopsDone;
+        if (in.loopType == LoopType::Yoyo) c.flags[s] = static_cast<uint8_t>(c.flags[s] ^ FlagReversed);
+        t = next;
+    }
+    c.time[s] = t;
+    float p = std::min(t / dur, 1.f);
+    if (c.flags[s] & FlagReversed) p = 1.f - p;
+    const float eased = EaseOf(c.ease[s], p) * dur;
+    c.prevEased[s] = eased;
+    c.prevPos[s] = p * dur;
+    ApplyFastChildren(c, s, eased);
+    return true;
+}
+
+// Asks for the objects the tweens of a sequence write, so that fetching them from memory overlaps
+// the work on the sequences before it.
+inline void PrefetchTargets(const Columns& c, uint32_t s) {
+    for (uint32_t k = c.firstChild[s]; k != kNone; k = c.nextSibling[k])
+        if (c.target[k]) __builtin_prefetch(c.target[k], 1);
+}
+
 struct TweenService::Impl {
     // Hot columns, one entry per slot.
     std::vector<uint8_t> flags;
@@ -262,8 +319,14 @@ struct TweenService::Impl {
     std::array<std::vector<float>, 2> arc;  // a shortest-way rotation: its angle and 1 / sin(angle)
     std::vector<void*> target;
     std::vector<Info> info;
-    // A sequence whose tweens all run its whole length side by side (see FastSequence).
-    std::vector<uint8_t> uniform;
+    // Sequences: how the update pass may drive it (SequenceState), its first tween, and where the
+    // last evaluation left its time in the current loop: eased, for which tweens to update, and
+    // plain, for the callbacks passed (-1 at a loop's start). Tweens in a sequence: the next one.
+    std::vector<uint8_t> sequenceState;
+    std::vector<uint32_t> firstChild;
+    std::vector<uint32_t> nextSibling;
+    std::vector<float> prevEased;
+    std::vector<float> prevPos;
 
     std::vector<uint32_t> freeSlots;
     std::vector<uint32_t> order;    // live roots in creation order: the update pass
@@ -297,7 +360,11 @@ struct TweenService::Impl {
             for (auto& c : arc) c.push_back(0.f);
             target.push_back(nullptr);
             info.emplace_back();
-            uniform.push_back(0);
+            sequenceState.push_back(kSequenceGeneral);
+            firstChild.push_back(kNone);
+            nextSibling.push_back(kNone);
+            prevEased.push_back(0.f);
+            prevPos.push_back(-1.f);
             const size_t cap = flags.capacity();
             freeSlots.reserve(cap);
             order.reserve(cap);
@@ -315,7 +382,10 @@ struct TweenService::Impl {
         SetDuration(i, dur);
         for (int c = 0; c < 4; ++c) from[c][i] = to[c][i] = 0.f;
         target[i] = tgt;
-        uniform[i] = 0;
+        sequenceState[i] = kSequenceGeneral;
+        firstChild[i] = nextSibling[i] = kNone;
+        prevEased[i] = 0.f;
+        prevPos[i] = -1.f;
         const uint32_t generation = info[i].generation;
         info[i] = Info{};
         info[i].generation = generation;
@@ -353,7 +423,7 @@ struct TweenService::Impl {
         toFree.push_back(i);
         --active;
         if (kind[i] == Kind::Sequence)
-            for (uint32_t c = info[i].first; c != kNone; c = info[c].next) End(c);
+            for (uint32_t c = firstChild[i]; c != kNone; c = nextSibling[c]) End(c);
     }
 
     void ActivatePending() {
@@ -361,7 +431,7 @@ struct TweenService::Impl {
             flags[i] = static_cast<uint8_t>(flags[i] & ~FlagPending);
             if (flags[i] & (FlagEnded | FlagChild)) continue;
             flags[i] = static_cast<uint8_t>(flags[i] | FlagLive);
-            if (kind[i] == Kind::Sequence) uniform[i] = IsUniform(i);
+            if (kind[i] == Kind::Sequence && IsUniform(i)) sequenceState[i] = kSequenceUniform;
             order.push_back(i);
         }
         pending.clear();
@@ -471,8 +541,8 @@ struct TweenService::Impl {
             case Kind::Call:
                 break;
             case Kind::Sequence:
-                info[i].prevEased = 0.f;
-                info[i].prevPos = -1.f;
+                prevEased[i] = 0.f;
+                prevPos[i] = -1.f;
                 break;
         }
     }
@@ -492,6 +562,12 @@ struct TweenService::Impl {
         c.arc[0] = arc[0].data();
         c.arc[1] = arc[1].data();
         c.target = target.data();
+        c.sequenceState = sequenceState.data();
+        c.firstChild = firstChild.data();
+        c.nextSibling = nextSibling.data();
+        c.prevEased = prevEased.data();
+        c.prevPos = prevPos.data();
+        c.info = info.data();
         return c;
     }
 
@@ -514,8 +590,9 @@ struct TweenService::Impl {
         updating = true;
         ++depth;
         // New tweens wait in `pending`, so the pass never sees the list grow. The inner loop runs
-        // plain tweens over raw column pointers; anything that may run game code (and so add
-        // tweens and move the columns) leaves it for Advance, after which the pointers are taken anew.
+        // plain tweens and fast sequences over raw column pointers; anything that may run game code
+        // (and so add tweens and move the columns) leaves it for Advance, after which the pointers
+        // are taken anew.
         const size_t count = order.size();
         size_t j = 0;
         while (j < count) {
@@ -524,7 +601,12 @@ struct TweenService::Impl {
             for (; j < count; ++j) {
                 const uint32_t i = live[j];
                 const uint8_t f = c.flags[i];
-                if ((f & kFastMask) != kFastMask) break;
+                if ((f & kFastMask) != kFastMask) {
+                    if (c.sequenceState[i] != kSequenceFast || !(f & FlagLive)) break;
+                    if (j + kPrefetchAhead < count) PrefetchTargets(c, live[j + kPrefetchAhead]);
+                    if (!StepFastSequence(c, i, (f & FlagUnscaled) ? unscaledDelta : scaledDelta)) break;
+                    continue;
+                }
                 const float t = c.time[i] + ((f & FlagUnscaled) ? unscaledDelta : scaledDelta);
                 if (!(t < c.duration[i] - kTimeEpsilon)) break;  // a loop ends: Advance
                 c.time[i] = t;
@@ -541,7 +623,8 @@ struct TweenService::Impl {
             const uint32_t i = order[j++];
             if (!(flags[i] & FlagLive)) continue;
             const float dt = (flags[i] & FlagUnscaled) ? unscaledDelta : scaledDelta;
-            if (!FastSequence(i, dt)) Advance(i, dt);
+            if (sequenceState[i] == kSequenceUniform && CanRunFast(i)) sequenceState[i] = kSequenceFast;
+            if (sequenceState[i] != kSequenceFast || !StepFastSequence(View(), i, dt)) Advance(i, dt);
         }
         --depth;
         updating = false;
@@ -587,36 +670,26 @@ struct TweenService::Impl {
 
     // Plain tweens only, each placed at the start for the sequence's whole length, played once:
     // then every evaluation of the sequence updates all of them at its own eased time and none
-    // of their ends is passed before the sequence's.
+    // of their ends is passed before the sequence's. Each writes an object of its own, so the
+    // order they are updated in (Sweep's follows the direction time runs) cannot show.
     bool IsUniform(uint32_t s) const {
-        if (info[s].first == kNone) return false;
-        for (uint32_t c = info[s].first; c != kNone; c = info[c].next) {
+        if (firstChild[s] == kNone) return false;
+        for (uint32_t c = firstChild[s]; c != kNone; c = nextSibling[c]) {
             const Info& in = info[c];
             if (!IsSimpleKind(kind[c]) || in.loops != 1 || in.seqStart != 0.f || in.span != duration[s]) return false;
+            for (uint32_t d = firstChild[s]; d != c; d = nextSibling[d])
+                if (target[d] == target[c]) return false;
         }
         return true;
     }
 
-    // A uniform sequence between its loop ends, with no per-update callback on it or its tweens:
-    // what Advance, EvaluateSequence and Sweep would do, without their general bookkeeping. No
-    // game code runs here. False: Advance must take it.
-    bool FastSequence(uint32_t s, float dt) {
-        if (!uniform[s] || !(flags[s] & FlagStarted)) return false;
-        const float dur = duration[s];
-        const float t = time[s] + dt;
-        if (!(t < dur - kTimeEpsilon)) return false;
-        Info& in = info[s];
-        if (in.onUpdate != kNone) return false;
-        for (uint32_t c = in.first; c != kNone; c = info[c].next)
-            if (!(flags[c] & FlagStarted) || info[c].onUpdate != kNone) return false;
-        time[s] = t;
-        float p = std::min(t / dur, 1.f);
-        if (flags[s] & FlagReversed) p = 1.f - p;
-        const float eased = EaseOf(ease[s], p) * dur;
-        in.prevEased = eased;
-        in.prevPos = p * dur;
-        for (uint32_t c = in.first; c != kNone; c = info[c].next)
-            EvaluateChild(c, std::clamp(eased, 0.f, info[c].span));
+    // A uniform sequence that has started, with no per-update callback on it or its tweens and no
+    // completion on its tweens: nothing of it runs game code between its own start and end.
+    bool CanRunFast(uint32_t s) const {
+        if (!(flags[s] & FlagStarted) || info[s].onUpdate != kNone) return false;
+        for (uint32_t c = firstChild[s]; c != kNone; c = nextSibling[c])
+            if (!(flags[c] & FlagStarted) || info[c].onUpdate != kNone || info[c].onComplete != kNone)
+                return false;
         return true;
     }
 
@@ -633,17 +706,16 @@ struct TweenService::Impl {
     }
 
     void WrapCycle(uint32_t i) {
-        Info& in = info[i];
-        if (in.loopType == LoopType::Yoyo) {
+        if (info[i].loopType == LoopType::Yoyo) {
             flags[i] = static_cast<uint8_t>(flags[i] ^ FlagReversed);
-            if (kind[i] == Kind::Sequence && !(flags[i] & FlagReversed)) in.prevPos = -1.f;
+            if (kind[i] == Kind::Sequence && !(flags[i] & FlagReversed)) prevPos[i] = -1.f;
             return;
         }
         if (kind[i] != Kind::Sequence) return;
         // A restart puts every child back at its start, last placed first, then runs from zero.
-        const float fromEased = in.prevEased;
-        in.prevEased = 0.f;
-        in.prevPos = -1.f;
+        const float fromEased = prevEased[i];
+        prevEased[i] = 0.f;
+        prevPos[i] = -1.f;
         Sweep(i, fromEased, 0.f, 0.f, 0.f);
     }
 
@@ -658,10 +730,10 @@ struct TweenService::Impl {
         const float dur = duration[s];
         const float pos = p * dur;
         const float eased = EaseOf(ease[s], p) * dur;
-        const float fromEased = info[s].prevEased;
-        const float fromPos = info[s].prevPos;
-        info[s].prevEased = eased;
-        info[s].prevPos = pos;
+        const float fromEased = prevEased[s];
+        const float fromPos = prevPos[s];
+        prevEased[s] = eased;
+        prevPos[s] = pos;
         Sweep(s, fromEased, eased, fromPos, pos);
     }
 
@@ -671,9 +743,9 @@ struct TweenService::Impl {
         const float lo = std::min(fromEased, toEased);
         const float hi = std::max(fromEased, toEased);
         const bool backward = toEased < fromEased;
-        uint32_t c = backward ? info[s].last : info[s].first;
+        uint32_t c = backward ? info[s].last : firstChild[s];
         while (c != kNone) {
-            const uint32_t following = backward ? info[c].prev : info[c].next;
+            const uint32_t following = backward ? info[c].prev : nextSibling[c];
             const float start = info[c].seqStart;
             const float end = start + info[c].span;
             if (end >= lo && start <= hi) {
@@ -739,11 +811,11 @@ struct TweenService::Impl {
         in.span = duration[t] * static_cast<float>(in.loops);
         Info& seq = info[s];
         in.prev = seq.last;
-        in.next = kNone;
+        nextSibling[t] = kNone;
         if (seq.last != kNone)
-            info[seq.last].next = t;
+            nextSibling[seq.last] = t;
         else
-            seq.first = t;
+            firstChild[s] = t;
         seq.last = t;
         seq.lastStart = in.seqStart;
         SetDuration(s, std::max(duration[s], in.seqStart + in.span));
@@ -926,6 +998,11 @@ void TweenService::OnComplete(TweenHandle handle, TweenCallback callback) {
         _impl->callbacks.Get(in.onComplete) = std::move(callback);
     else
         in.onComplete = _impl->callbacks.Add(std::move(callback));
+    // The completion of a tween in a sequence runs game code inside the sequence's loop.
+    if (_impl->flags[i] & FlagChild) {
+        uint8_t& state = _impl->sequenceState[_impl->Root(i)];
+        if (state == kSequenceFast) state = kSequenceUniform;
+    }
 }
 
 void TweenService::OnUpdate(TweenHandle handle, TweenCallback callback) {
@@ -937,6 +1014,9 @@ void TweenService::OnUpdate(TweenHandle handle, TweenCallback callback) {
     else
         in.onUpdate = _impl->callbacks.Add(std::move(callback));
     _impl->flags[i] = static_cast<uint8_t>(_impl->flags[i] & ~FlagSimple);
+    // Its sequence now runs game code on every update: back to Advance.
+    uint8_t& state = _impl->sequenceState[_impl->Root(i)];
+    if (state == kSequenceFast) state = kSequenceUniform;
 }
 
 void TweenService::SetUpdate(TweenHandle handle, bool unscaled) {
