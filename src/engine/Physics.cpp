@@ -34,6 +34,22 @@ struct Contact {
     uint32_t Generation;
 };
 
+// A trigger's neighbourhood, as dynamic trees keep fat bounds: the non-trigger colliders whose
+// bounds met a box grown around its sweep, taken from the grid when the box was made. While the
+// grid stays as it was and the trigger's sweep stays inside the box, those are all it can touch,
+// so a step tests them without a walk over the grid's cells.
+struct Neighbourhood {
+    static constexpr uint32_t kMax = 7;
+    Aabb Box;
+    uint32_t Epoch = 0;  // the grid's epoch when it was taken; 0: none
+    uint32_t Count = 0;  // more than kMax: too crowded to keep, the step walks the grid
+    uint32_t Ids[kMax];
+};
+// How far the box reaches beyond the sweep, in world units, and how many of the last step's moves
+// it reaches ahead along the way the trigger went.
+constexpr float kNeighbourhoodMargin = 0.25f;
+constexpr float kNeighbourhoodAhead = 4.f;
+
 struct Proxy {
     Collider* Owner = nullptr;  // none: a free slot
     GameObject* Object = nullptr;
@@ -76,6 +92,11 @@ struct Event {
     uint32_t Trigger, TriggerGeneration;
     uint32_t Other, OtherGeneration;
 };
+
+bool Contains(const Aabb& outer, const Aabb& inner) {
+    return inner.Min.x >= outer.Min.x && inner.Min.y >= outer.Min.y && inner.Min.z >= outer.Min.z &&
+           inner.Max.x <= outer.Max.x && inner.Max.y <= outer.Max.y && inner.Max.z <= outer.Max.z;
+}
 
 bool Finite(const Aabb& b) {
     return std::isfinite(b.Min.x) && std::isfinite(b.Min.y) && std::isfinite(b.Min.z) && std::isfinite(b.Max.x) &&
@@ -161,6 +182,10 @@ struct PhysicsWorld::Impl {
     std::vector<WorldShape> Shapes;
     std::vector<Aabb> Boxes;
     std::vector<uint32_t> Marks;
+    std::vector<Neighbourhood> Near;  // by proxy, for triggers
+    // Bumped whenever the grid's content changes (a non-trigger collider put in, moved or taken
+    // out), so that every trigger's neighbourhood is taken again.
+    uint32_t GridEpoch = 1;
     std::vector<GameObject*> Objects;  // each collider's object, for the layer tests
     uint32_t MarkStamp = 0;
     std::vector<uint32_t> FreeSlots;
@@ -240,10 +265,18 @@ struct PhysicsWorld::Impl {
         return count <= kMaxCellsPerCollider;
     }
 
+    void GridChanged() {
+        if (++GridEpoch == 0) {
+            for (Neighbourhood& n : Near) n.Epoch = 0;
+            GridEpoch = 1;
+        }
+    }
+
     void Insert(uint32_t id) {
         Proxy& p = Proxies[id];
         const Aabb& b = Boxes[id];
         p.InGrid = true;
+        GridChanged();
         CellRect r;
         if (!RectOf(b, r) || !Cover(r)) {
             p.Oversized = true;
@@ -293,6 +326,7 @@ struct PhysicsWorld::Impl {
         Proxy& p = Proxies[id];
         if (!p.InGrid) return;
         p.InGrid = false;
+        GridChanged();
         if (p.Oversized) {
             p.Oversized = false;
             Oversized.erase(std::find(Oversized.begin(), Oversized.end(), id));
@@ -327,6 +361,7 @@ struct PhysicsWorld::Impl {
         }
         CellRect r;
         if (p.InGrid && !p.Oversized && RectOf(b, r) && r == p.Rect) {
+            GridChanged();
             for (int x = r.X0; x <= r.X1; ++x) {
                 for (int z = r.Z0; z <= r.Z1; ++z) {
                     Cell& cell = Cells[static_cast<size_t>(FindCell(x, z))];
@@ -540,6 +575,7 @@ uint32_t PhysicsWorld::Impl::Register(Collider& c, PhysicsWorld* world) {
         Boxes.emplace_back();
         Marks.push_back(0);
         Objects.push_back(nullptr);
+        Near.emplace_back();
     }
     Proxy& p = Proxies[id];
     p.Owner = &c;
@@ -555,6 +591,7 @@ uint32_t PhysicsWorld::Impl::Register(Collider& c, PhysicsWorld* world) {
     p.InGrid = p.Oversized = p.Queued = false;
     p.Fresh = true;
     p.ContactCount = 0;
+    Near[id].Epoch = 0;
     c._world = world;
     c._proxy = id;
     if (p.Trigger) AddTrigger(id);
@@ -815,7 +852,7 @@ void PhysicsWorld::Step() {
         const Aabb swept{glm::min(now.Min, now.Min - delta) - Vector3(kSlop),
                          glm::max(now.Max, now.Max - delta) + Vector3(kSlop)};
         w.Scratch.clear();
-        w.ForEachNear(swept, [&](uint32_t other) {
+        auto test = [&](uint32_t other) {
             float t;
             Vector3 n;
             if (!Sweep(cast, d, moved ? len : 0.f, w.Shapes[other], t, n)) return;
@@ -825,7 +862,27 @@ void PhysicsWorld::Step() {
             float tEnd;
             const bool atEnd = !moved || Sweep(shape, Vector3(0, 0, 0), 0.f, w.Shapes[other], tEnd, n);
             w.Scratch.push_back(Found{other, t, q.ColliderId, n, atEnd});
-        });
+        };
+        Neighbourhood& near = w.Near[id];
+        if (near.Epoch != w.GridEpoch || !Contains(near.Box, swept)) {
+            near.Box = Aabb{swept.Min - Vector3(kNeighbourhoodMargin), swept.Max + Vector3(kNeighbourhoodMargin)};
+            const Vector3 ahead = delta * kNeighbourhoodAhead;
+            near.Box.Min += glm::min(ahead, Vector3(0.f));
+            near.Box.Max += glm::max(ahead, Vector3(0.f));
+            near.Epoch = Finite(near.Box) ? w.GridEpoch : 0;
+            near.Count = 0;
+            w.ForEachNear(near.Box, [&](uint32_t other) {
+                if (near.Count < Neighbourhood::kMax) near.Ids[near.Count] = other;
+                ++near.Count;
+            });
+        }
+        // The order found does not matter: what the sweep touched is sorted below.
+        if (near.Count > Neighbourhood::kMax) {
+            w.ForEachNear(swept, test);
+        } else {
+            for (uint32_t k = 0; k < near.Count; ++k)
+                if (w.Boxes[near.Ids[k]].Overlaps(swept)) test(near.Ids[k]);
+        }
         if (w.Scratch.empty()) continue;
         if (w.Scratch.size() > 1) std::sort(w.Scratch.begin(), w.Scratch.end(), FoundBefore);
         // New: touched along the sweep but not touching at the end of the previous step.
