@@ -55,7 +55,11 @@ const Matrix4& Transform::GetLocalToWorldMatrix() const {
     return _world;
 }
 
-Vector3 Transform::GetPosition() const { return Vector3(GetLocalToWorldMatrix()[3]); }
+// At the root the world position is the local one, as the matrix would give it (adding zero
+// turns a negative zero positive, as the matrix product does), without making the matrix.
+Vector3 Transform::GetPosition() const {
+    return _parent ? Vector3(GetLocalToWorldMatrix()[3]) : _localPosition + Vector3(0.f);
+}
 
 Quaternion Transform::GetRotation() const {
     return _parent ? _parent->GetRotation() * _localRotation : _localRotation;
