@@ -147,6 +147,6 @@ void BM_TweenBeeSequences(benchmark::State& state) {
     state.counters["ratio"] = seqNs / floatNs;
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * transformTweens);
 }
-BENCHMARK(BM_TweenBeeSequences)->Arg(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TweenBeeSequences)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

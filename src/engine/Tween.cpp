@@ -157,6 +157,8 @@ struct Info {
 
 float EvaluateEase(Ease ease, float t) { return EaseOf(ease, Clamp01(t)); }
 
+struct Track;
+
 // Raw views of the hot columns, for a stretch of the pass in which no game code runs (nothing
 // can add a tween and move the storage). Indexes like the service's own vectors, so the value
 // code below serves both.
@@ -177,82 +179,137 @@ struct Columns {
     float* prevEased;
     float* prevPos;
     Info* info;
+    const Track* tracks;
+};
+
+// One slot of the columns, as the value code below reads a tween.
+template <class Store>
+struct SlotValues {
+    const Store& s;
+    uint32_t i;
+    Kind GetKind() const { return s.kind[i]; }
+    void* Target() const { return s.target[i]; }
+    float From(int c) const { return s.from[c][i]; }
+    float To(int c) const { return s.to[c][i]; }
+    float Arc(int c) const { return s.arc[c][i]; }
+};
+
+// A tween of a fast sequence on one cache line: all the pass reads to update it, copied from the
+// columns when its sequence turns fast. Nothing of it changes after its start but the ease, and a
+// new ease sends the sequence back to be copied again.
+struct alignas(64) Track {
+    void* target = nullptr;
+    float from[4] = {};
+    float to[4] = {};
+    float arc[2] = {};
+    float duration = 0.f;
+    float invDuration = 0.f;
+    uint32_t next = kNone;  // the next tween of the sequence
+    Kind kind = Kind::Float;
+    Ease ease = Ease::OutQuad;
+
+    Kind GetKind() const { return kind; }
+    void* Target() const { return target; }
+    float From(int c) const { return from[c]; }
+    float To(int c) const { return to[c]; }
+    float Arc(int c) const { return arc[c]; }
 };
 
 // One component at eased progress `k`; exactly the end value at 1.
-template <class Store>
-inline float LerpOf(const Store& s, int c, uint32_t i, float k) {
-    const float a = s.from[c][i];
-    const float b = s.to[c][i];
+template <class V>
+inline float LerpOf(const V& v, int c, float k) {
+    const float a = v.From(c);
+    const float b = v.To(c);
     return k == 1.f ? b : a + (b - a) * k;
 }
 
-template <class Store>
-inline Vector3 Lerp3(const Store& s, uint32_t i, float k) {
-    return {LerpOf(s, 0, i, k), LerpOf(s, 1, i, k), LerpOf(s, 2, i, k)};
+template <class V>
+inline Vector3 Lerp3(const V& v, float k) {
+    return {LerpOf(v, 0, k), LerpOf(v, 1, k), LerpOf(v, 2, k)};
 }
 
-template <class Store>
-inline Color Lerp4(const Store& s, uint32_t i, float k) {
-    return {LerpOf(s, 0, i, k), LerpOf(s, 1, i, k), LerpOf(s, 2, i, k), LerpOf(s, 3, i, k)};
+template <class V>
+inline Color Lerp4(const V& v, float k) {
+    return {LerpOf(v, 0, k), LerpOf(v, 1, k), LerpOf(v, 2, k), LerpOf(v, 3, k)};
+}
+
+// sin(x) for the arcs of a spherical interpolation. Their angles lie within [-pi, pi] (an arc of
+// at most a quarter turn, scaled by an eased progress that overshoots by well under half): folded
+// into [-pi/2, pi/2], the odd series to x^11 is within 2e-7 of the sine there, at a fraction of
+// the library's cost. Anything else goes to the library.
+inline float SinOfArc(float x) {
+    constexpr float kPi = 3.14159265358979f;
+    constexpr float kHalfPi = 1.57079632679490f;
+    if (!(std::fabs(x) <= kPi)) return std::sin(x);
+    if (x > kHalfPi)
+        x = kPi - x;
+    else if (x < -kHalfPi)
+        x = -kPi - x;
+    const float x2 = x * x;
+    float p = -1.f / 39916800.f;
+    p = p * x2 + 1.f / 362880.f;
+    p = p * x2 - 1.f / 5040.f;
+    p = p * x2 + 1.f / 120.f;
+    p = p * x2 - 1.f / 6.f;
+    return x + x * x2 * p;
 }
 
 // Spherical interpolation with the arc's angle and 1 / sin(angle) worked out at the start; `from`
 // was turned to the end's side then, so this is the short way.
-template <class Store>
-inline Quaternion SlerpOf(const Store& s, uint32_t i, float k) {
-    const Quaternion a(s.from[3][i], s.from[0][i], s.from[1][i], s.from[2][i]);
-    const Quaternion b(s.to[3][i], s.to[0][i], s.to[1][i], s.to[2][i]);
+template <class V>
+inline Quaternion SlerpOf(const V& v, float k) {
+    const Quaternion a(v.From(3), v.From(0), v.From(1), v.From(2));
+    const Quaternion b(v.To(3), v.To(0), v.To(1), v.To(2));
     if (k == 1.f) return b;
     if (k == 0.f) return a;
-    const float angle = s.arc[0][i];
+    const float angle = v.Arc(0);
     if (angle <= 0.f) return a + (b - a) * k;  // too close for the sines; normalised when set
-    const float invSin = s.arc[1][i];
-    return a * (std::sin((1.f - k) * angle) * invSin) + b * (std::sin(k * angle) * invSin);
+    const float invSin = v.Arc(1);
+    return a * (SinOfArc((1.f - k) * angle) * invSin) + b * (SinOfArc(k * angle) * invSin);
 }
 
 // Sets the values of any kind but the setter's, which runs game code.
-template <class Store>
-void ApplyValues(const Store& s, uint32_t i, float k) {
-    Transform* t = static_cast<Transform*>(s.target[i]);
-    switch (s.kind[i]) {
+template <class V>
+void ApplyValues(const V& v, float k) {
+    Transform* t = static_cast<Transform*>(v.Target());
+    switch (v.GetKind()) {
         case Kind::Float:
-            *static_cast<float*>(s.target[i]) = LerpOf(s, 0, i, k);
+            *static_cast<float*>(v.Target()) = LerpOf(v, 0, k);
             break;
         case Kind::Position:
-            t->SetPosition(Lerp3(s, i, k));
+            t->SetPosition(Lerp3(v, k));
             break;
         case Kind::LocalPosition:
-            t->SetLocalPosition(Lerp3(s, i, k));
+            t->SetLocalPosition(Lerp3(v, k));
             break;
         case Kind::LocalY: {
             Vector3 p = t->GetLocalPosition();
-            p.y = LerpOf(s, 0, i, k);
+            p.y = LerpOf(v, 0, k);
             t->SetLocalPosition(p);
             break;
         }
         case Kind::RotateFast:
-            t->SetLocalRotation(SlerpOf(s, i, k));
+            t->SetLocalRotation(SlerpOf(v, k));
             break;
         case Kind::RotateBeyond360:
-            t->SetLocalEulerAngles(Lerp3(s, i, k));
+            t->SetLocalEulerAngles(Lerp3(v, k));
             break;
         case Kind::Scale:
-            t->SetLocalScale(Lerp3(s, i, k));
+            t->SetLocalScale(Lerp3(v, k));
             break;
         case Kind::ScaleX:
         case Kind::ScaleY:
         case Kind::ScaleZ: {
-            Vector3 v = t->GetLocalScale();
-            v[static_cast<int>(s.kind[i]) - static_cast<int>(Kind::ScaleX)] = LerpOf(s, 0, i, k);
-            t->SetLocalScale(v);
+            Vector3 scale = t->GetLocalScale();
+            scale[static_cast<int>(v.GetKind()) - static_cast<int>(Kind::ScaleX)] = LerpOf(v, 0, k);
+            t->SetLocalScale(scale);
             break;
         }
         case Kind::MaterialColor:
-            static_cast<Material*>(s.target[i])->SetColor(Lerp4(s, i, k));
+            static_cast<Material*>(v.Target())->SetColor(Lerp4(v, k));
             break;
         case Kind::GraphicColor:
-            static_cast<Graphic*>(s.target[i])->SetColor(Lerp4(s, i, k));
+            static_cast<Graphic*>(v.Target())->SetColor(Lerp4(v, k));
             break;
         case Kind::FloatSetter:
         case Kind::Call:
@@ -264,11 +321,13 @@ void ApplyValues(const Store& s, uint32_t i, float k) {
 // The tweens of a fast sequence at its eased time. Each plays once over the sequence's length,
 // so its span there is its duration.
 inline void ApplyFastChildren(const Columns& c, uint32_t s, float eased) {
-    for (uint32_t k = c.firstChild[s]; k != kNone; k = c.nextSibling[k]) {
-        const float span = c.duration[k];
+    for (uint32_t k = c.firstChild[s]; k != kNone;) {
+        const Track& track = c.tracks[k];
+        const float span = track.duration;
         const float local = std::clamp(eased, 0.f, span);
-        const float q = local < span ? std::min(local * c.invDuration[k], 1.f) : 1.f;
-        ApplyValues(c, k, EaseOf(c.ease[k], q));
+        const float q = local < span ? std::min(local * track.invDuration, 1.f) : 1.f;
+        ApplyValues(track, EaseOf(track.ease, q));
+        k = track.next;
     }
 }
 
@@ -299,11 +358,16 @@ inline bool StepFastSequence(const Columns& c, uint32_t s, float dt) {
     return true;
 }
 
-// Asks for the objects the tweens of a sequence write, so that fetching them from memory overlaps
-// the work on the sequences before it.
+// Asks, in two steps, for what the update of a fast sequence further down the pass reads: first
+// the track of its first tween, then the objects its tweens write, so that fetching them from
+// memory overlaps the work on the sequences before it.
+inline void PrefetchTrack(const Columns& c, uint32_t s) {
+    if (c.sequenceState[s] == kSequenceFast) __builtin_prefetch(&c.tracks[c.firstChild[s]]);
+}
 inline void PrefetchTargets(const Columns& c, uint32_t s) {
-    for (uint32_t k = c.firstChild[s]; k != kNone; k = c.nextSibling[k])
-        if (c.target[k]) __builtin_prefetch(c.target[k], 1);
+    if (c.sequenceState[s] != kSequenceFast) return;
+    for (uint32_t k = c.firstChild[s]; k != kNone; k = c.tracks[k].next)
+        __builtin_prefetch(c.tracks[k].target, 1);
 }
 
 struct TweenService::Impl {
@@ -327,6 +391,7 @@ struct TweenService::Impl {
     std::vector<uint32_t> nextSibling;
     std::vector<float> prevEased;
     std::vector<float> prevPos;
+    std::vector<Track> tracks;  // tweens of fast sequences
 
     std::vector<uint32_t> freeSlots;
     std::vector<uint32_t> order;    // live roots in creation order: the update pass
@@ -365,6 +430,7 @@ struct TweenService::Impl {
             nextSibling.push_back(kNone);
             prevEased.push_back(0.f);
             prevPos.push_back(-1.f);
+            tracks.emplace_back();
             const size_t cap = flags.capacity();
             freeSlots.reserve(cap);
             order.reserve(cap);
@@ -568,14 +634,15 @@ struct TweenService::Impl {
         c.prevEased = prevEased.data();
         c.prevPos = prevPos.data();
         c.info = info.data();
+        c.tracks = tracks.data();
         return c;
     }
 
     void Apply(uint32_t i, float k) {
         if (kind[i] == Kind::FloatSetter)
-            setters.Get(info[i].setter)(LerpOf(*this, 0, i, k));
+            setters.Get(info[i].setter)(LerpOf(SlotValues<Impl>{*this, i}, 0, k));
         else
-            ApplyValues(*this, i, k);
+            ApplyValues(SlotValues<Impl>{*this, i}, k);
     }
 
     void RunOnUpdate(uint32_t i) {
@@ -603,6 +670,7 @@ struct TweenService::Impl {
                 const uint8_t f = c.flags[i];
                 if ((f & kFastMask) != kFastMask) {
                     if (c.sequenceState[i] != kSequenceFast || !(f & FlagLive)) break;
+                    if (j + 2 * kPrefetchAhead < count) PrefetchTrack(c, live[j + 2 * kPrefetchAhead]);
                     if (j + kPrefetchAhead < count) PrefetchTargets(c, live[j + kPrefetchAhead]);
                     if (!StepFastSequence(c, i, (f & FlagUnscaled) ? unscaledDelta : scaledDelta)) break;
                     continue;
@@ -615,15 +683,15 @@ struct TweenService::Impl {
                 const Ease e = c.ease[i];
                 const float k = e == Ease::OutQuad ? p * (2.f - p) : EaseOf(e, p);
                 if (c.kind[i] == Kind::Float)
-                    *static_cast<float*>(c.target[i]) = LerpOf(c, 0, i, k);
+                    *static_cast<float*>(c.target[i]) = LerpOf(SlotValues<Columns>{c, i}, 0, k);
                 else
-                    ApplyValues(c, i, k);
+                    ApplyValues(SlotValues<Columns>{c, i}, k);
             }
             if (j == count) break;
             const uint32_t i = order[j++];
             if (!(flags[i] & FlagLive)) continue;
             const float dt = (flags[i] & FlagUnscaled) ? unscaledDelta : scaledDelta;
-            if (sequenceState[i] == kSequenceUniform && CanRunFast(i)) sequenceState[i] = kSequenceFast;
+            if (sequenceState[i] == kSequenceUniform && CanRunFast(i)) MakeFast(i);
             if (sequenceState[i] != kSequenceFast || !StepFastSequence(View(), i, dt)) Advance(i, dt);
         }
         --depth;
@@ -691,6 +759,30 @@ struct TweenService::Impl {
             if (!(flags[c] & FlagStarted) || info[c].onUpdate != kNone || info[c].onComplete != kNone)
                 return false;
         return true;
+    }
+
+    void MakeFast(uint32_t s) {
+        for (uint32_t k = firstChild[s]; k != kNone; k = nextSibling[k]) {
+            Track& track = tracks[k];
+            track.target = target[k];
+            for (int c = 0; c < 4; ++c) {
+                track.from[c] = from[c][k];
+                track.to[c] = to[c][k];
+            }
+            track.arc[0] = arc[0][k];
+            track.arc[1] = arc[1][k];
+            track.duration = duration[k];
+            track.invDuration = invDuration[k];
+            track.next = nextSibling[k];
+            track.kind = kind[k];
+            track.ease = ease[k];
+        }
+        sequenceState[s] = kSequenceFast;
+    }
+
+    // Sends a fast sequence back to the general path, for a change its tracks do not show.
+    void LeaveFast(uint32_t s) {
+        if (sequenceState[s] == kSequenceFast) sequenceState[s] = kSequenceUniform;
     }
 
     // Shows a tween or sequence at `local` seconds into its current loop.
@@ -970,7 +1062,9 @@ int TweenService::GetActiveCount() const { return _impl->active; }
 
 void TweenService::SetEase(TweenHandle handle, Ease ease) {
     const uint32_t i = _impl->Find(handle);
-    if (i != kNone) _impl->ease[i] = ease;
+    if (i == kNone) return;
+    _impl->ease[i] = ease;
+    if (_impl->flags[i] & FlagChild) _impl->LeaveFast(_impl->Root(i));
 }
 
 void TweenService::SetDelay(TweenHandle handle, float seconds) {
@@ -999,10 +1093,7 @@ void TweenService::OnComplete(TweenHandle handle, TweenCallback callback) {
     else
         in.onComplete = _impl->callbacks.Add(std::move(callback));
     // The completion of a tween in a sequence runs game code inside the sequence's loop.
-    if (_impl->flags[i] & FlagChild) {
-        uint8_t& state = _impl->sequenceState[_impl->Root(i)];
-        if (state == kSequenceFast) state = kSequenceUniform;
-    }
+    if (_impl->flags[i] & FlagChild) _impl->LeaveFast(_impl->Root(i));
 }
 
 void TweenService::OnUpdate(TweenHandle handle, TweenCallback callback) {
@@ -1015,8 +1106,7 @@ void TweenService::OnUpdate(TweenHandle handle, TweenCallback callback) {
         in.onUpdate = _impl->callbacks.Add(std::move(callback));
     _impl->flags[i] = static_cast<uint8_t>(_impl->flags[i] & ~FlagSimple);
     // Its sequence now runs game code on every update: back to Advance.
-    uint8_t& state = _impl->sequenceState[_impl->Root(i)];
-    if (state == kSequenceFast) state = kSequenceUniform;
+    _impl->LeaveFast(_impl->Root(i));
 }
 
 void TweenService::SetUpdate(TweenHandle handle, bool unscaled) {

@@ -459,13 +459,15 @@ TEST_F(TweenFixture, SideBySideSequencesShowWhatTheGeneralPathShowsInEveryFrame)
     steps[90] = 0.9f;
     steps[91] = 0.25f;
     steps[150] = 0.61f;
+    // Halfway, the body's tween gets another ease in both copies.
+    constexpr size_t kNewEase = 120;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         struct Copy {
             Transform* wing;
             Transform* body;
             float value = -0.4f;
-            TweenHandle sequence;
+            TweenHandle sequence, bob;
         } copies[2];
         int updates = 0;
         for (int c = 0; c < 2; ++c) {
@@ -474,9 +476,10 @@ TEST_F(TweenFixture, SideBySideSequencesShowWhatTheGeneralPathShowsInEveryFrame)
             copy.wing->SetLocalEulerAngles({90.f, -30.f, 0.f});
             copy.body = NewTransform("body");
             copy.body->SetLocalPosition({0.5f, 0.1f, 2.f});
+            copy.bob = tweens.LocalMoveY(copy.body, 0.04f, 0.25f).SetEase(Ease::OutBack);
             TweenRef seq = tweens.Sequence()
                                .Append(tweens.LocalRotate(copy.wing, {90.f, 30.f, 0.f}, 0.25f))
-                               .Join(tweens.LocalMoveY(copy.body, 0.04f, 0.25f).SetEase(Ease::OutBack))
+                               .Join(copy.bob)
                                .Join(tweens.Float(&copy.value, 2.f, 0.25f).SetEase(Ease::InOutSine))
                                .SetLoops(k.loops, k.type)
                                .SetEase(k.ease)
@@ -485,6 +488,8 @@ TEST_F(TweenFixture, SideBySideSequencesShowWhatTheGeneralPathShowsInEveryFrame)
             copy.sequence = seq;
         }
         for (size_t f = 0; f < steps.size(); ++f) {
+            if (f == kNewEase)
+                for (Copy& copy : copies) tweens.SetEase(copy.bob, Ease::OutCubic);
             Step(steps[f]);
             SCOPED_TRACE(f);
             ASSERT_EQ(Q(copies[0].wing->GetLocalRotation()), Q(copies[1].wing->GetLocalRotation()));
