@@ -38,8 +38,10 @@ struct Contact {
 // bounds met a box grown around its sweep, taken from the grid when the box was made. While the
 // grid stays as it was and the trigger's sweep stays inside the box, those are all it can touch,
 // so a step tests them without a walk over the grid's cells.
-struct Neighbourhood {
-    static constexpr uint32_t kMax = 7;
+// Room for the roads that meet at a node and the node itself; the box and the first few sit on one
+// cache line.
+struct alignas(64) Neighbourhood {
+    static constexpr uint32_t kMax = 24;
     Aabb Box;
     uint32_t Epoch = 0;  // the grid's epoch when it was taken; 0: none
     uint32_t Count = 0;  // more than kMax: too crowded to keep, the step walks the grid
@@ -62,8 +64,6 @@ struct Proxy {
     bool Oversized = false;
     bool Fresh = false;     // a trigger activated since the last step
     bool Queued = false;    // waiting in the refresh list
-    // The next collider on the same transform; the transform's tracker value names the first.
-    uint32_t NextOnXform = 0xFFFFFFFFu;
     CellRect Rect;
     ShapeParams Params;  // the collider's, as last told
     Vector3 PreviousCenter{0, 0, 0};
@@ -183,6 +183,12 @@ struct PhysicsWorld::Impl {
     std::vector<Aabb> Boxes;
     std::vector<uint32_t> Marks;
     std::vector<Neighbourhood> Near;  // by proxy, for triggers
+    // By proxy, apart from the rest so that following the moved transforms touches little: the
+    // next collider on the same transform (the transform's tracker value names the first), and
+    // for a trigger whether its transform moved since the step last made its shape.
+    std::vector<uint32_t> NextOnXform;
+    enum : uint8_t { kNotTrigger, kTrigger, kTriggerMoved };
+    std::vector<uint8_t> TriggerState;
     // Bumped whenever the grid's content changes (a non-trigger collider put in, moved or taken
     // out), so that every trigger's neighbourhood is taken again.
     uint32_t GridEpoch = 1;
@@ -516,12 +522,29 @@ struct PhysicsWorld::Impl {
             if (p.Owner && p.Active) Rebuild(id);
         }
         Refresh.clear();
-        // Only the transforms that moved: the scene lists each tracked one once per change.
+        // Only the transforms that moved: the scene lists each tracked one once per change. Queries
+        // never see triggers, so a trigger's shape is made by the step, the one that reads it.
         TheScene->TakeMoved([this](Transform& t) {
-            for (uint32_t id = t.GetTracker() - 1; id != kNoProxy; id = Proxies[id].NextOnXform)
-                if (Proxies[id].Active) Rebuild(id);
-            t.GetLocalToWorldMatrix();  // read, so that its next change lists it again
+            bool read = false;
+            for (uint32_t id = t.GetTracker() - 1; id != kNoProxy; id = NextOnXform[id]) {
+                if (TriggerState[id] != kNotTrigger) {
+                    TriggerState[id] = kTriggerMoved;
+                } else if (Proxies[id].Active) {
+                    Rebuild(id);
+                    read = true;
+                }
+            }
+            // Read, so that a change of an ancestor reaches it again (a moved trigger's is read
+            // when the step makes its shape).
+            if (!read) t.GetLocalToWorldMatrix();
         });
+    }
+
+    // A moved trigger's shape, made before the step reads it.
+    void RebuildMovedTrigger(uint32_t id) {
+        if (TriggerState[id] != kTriggerMoved) return;
+        TriggerState[id] = kTrigger;
+        Rebuild(id);
     }
 
     static constexpr uint32_t kNoProxy = 0xFFFFFFFFu;
@@ -530,20 +553,20 @@ struct PhysicsWorld::Impl {
     void Track(uint32_t id) {
         Proxy& p = Proxies[id];
         const uint32_t first = p.Xform->GetTracker();
-        p.NextOnXform = first == 0 ? kNoProxy : first - 1;
+        NextOnXform[id] = first == 0 ? kNoProxy : first - 1;
         p.Xform->SetTracker(id + 1);
     }
     void Untrack(uint32_t id) {
         Proxy& p = Proxies[id];
         const uint32_t first = p.Xform->GetTracker() - 1;
         if (first == id) {
-            p.Xform->SetTracker(p.NextOnXform == kNoProxy ? 0 : p.NextOnXform + 1);
+            p.Xform->SetTracker(NextOnXform[id] == kNoProxy ? 0 : NextOnXform[id] + 1);
         } else {
             uint32_t k = first;
-            while (Proxies[k].NextOnXform != id) k = Proxies[k].NextOnXform;
-            Proxies[k].NextOnXform = p.NextOnXform;
+            while (NextOnXform[k] != id) k = NextOnXform[k];
+            NextOnXform[k] = NextOnXform[id];
         }
-        p.NextOnXform = kNoProxy;
+        NextOnXform[id] = kNoProxy;
     }
 
     uint32_t Register(Collider& c, PhysicsWorld* world);
@@ -576,6 +599,8 @@ uint32_t PhysicsWorld::Impl::Register(Collider& c, PhysicsWorld* world) {
         Marks.push_back(0);
         Objects.push_back(nullptr);
         Near.emplace_back();
+        NextOnXform.push_back(kNoProxy);
+        TriggerState.push_back(kNotTrigger);
     }
     Proxy& p = Proxies[id];
     p.Owner = &c;
@@ -587,6 +612,7 @@ uint32_t PhysicsWorld::Impl::Register(Collider& c, PhysicsWorld* world) {
     p.ColliderId = c.GetInstanceID();
     p.Active = c.IsActiveAndEnabled();
     p.Trigger = c.IsTrigger();
+    TriggerState[id] = p.Trigger ? kTrigger : kNotTrigger;
     ReadParams(c, p.Params);
     p.InGrid = p.Oversized = p.Queued = false;
     p.Fresh = true;
@@ -607,6 +633,7 @@ void PhysicsWorld::Impl::Unregister(Collider& c) {
     if (p.Trigger) DropTrigger(id);
     p.ContactCount = 0;
     Untrack(id);
+    TriggerState[id] = kNotTrigger;
     p.Owner = nullptr;
     p.Object = nullptr;
     p.Xform = nullptr;
@@ -655,6 +682,7 @@ void PhysicsWorld::ColliderChanged(Collider& c) {
             p.Fresh = true;
         }
         p.Trigger = c.IsTrigger();
+        w.TriggerState[id] = p.Trigger ? Impl::kTrigger : Impl::kNotTrigger;
     }
     Impl::ReadParams(c, p.Params);
     w.Queue(id);
@@ -827,6 +855,7 @@ void PhysicsWorld::Step() {
         p.ContactBegin = static_cast<uint32_t>(w.NextContacts.size());
         p.ContactCount = 0;
         if (!p.Active) continue;
+        w.RebuildMovedTrigger(id);
         const WorldShape& shape = w.Shapes[id];
         const Vector3 from = p.Fresh ? shape.Center : p.PreviousCenter;
         p.PreviousCenter = shape.Center;

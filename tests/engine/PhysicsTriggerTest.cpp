@@ -217,6 +217,25 @@ TEST_F(Triggers, ACreepingBeeMeetsEveryNodeOfACrowdedRowAndOnesPutWhereItStands)
     EXPECT_EQ(bee->Entered, expected);
 }
 
+// The trigger follows its parent's moves, also when a query between steps has seen them first.
+TEST_F(Triggers, ATriggerCarriedByItsParentEntersWhatItIsCarriedThrough) {
+    std::vector<Collider*> nodes;
+    for (int i = 1; i <= 3; ++i) nodes.push_back(Put<SphereCollider>(Vector3(2.f * i, 0, 0), 0.3f));
+    GameObject* carrier = scene.CreateObject("carrier");
+    EnterLog* bee = Bee(Vector3(0, 0, 0));
+    bee->GetTransform().SetParent(&carrier->GetTransform());
+    RaycastHit hit;
+    for (int step = 0; step <= 14; ++step) {
+        carrier->GetTransform().SetPosition(Vector3(0.5f * step, 0, 0));
+        if (step % 2 == 1) {
+            physics.Raycast(Vector3(0, 5, 0), Vector3(0, -1, 0), hit);
+            carrier->GetTransform().SetPosition(Vector3(0.5f * step + 0.25f, 0, 0));
+        }
+        physics.Step();
+    }
+    EXPECT_EQ(bee->Entered, nodes);
+}
+
 TEST_F(Triggers, OtherTriggersTheBeesOwnCollidersAndSwitchedOffCollidersAreNotEntered) {
     EnterLog* bee = Bee(Vector3(0, 0, 0), 0.2f);
     bee->GetGameObject().AddComponent<BoxCollider>();  // the bee's own body
