@@ -525,18 +525,18 @@ struct PhysicsWorld::Impl {
         // Only the transforms that moved: the scene lists each tracked one once per change. Queries
         // never see triggers, so a trigger's shape is made by the step, the one that reads it.
         TheScene->TakeMoved([this](Transform& t) {
-            bool read = false;
+            bool trigger = false;
             for (uint32_t id = t.GetTracker() - 1; id != kNoProxy; id = NextOnXform[id]) {
                 if (TriggerState[id] != kNotTrigger) {
                     TriggerState[id] = kTriggerMoved;
+                    trigger = true;
                 } else if (Proxies[id].Active) {
                     Rebuild(id);
-                    read = true;
                 }
             }
-            // Read, so that a change of an ancestor reaches it again (a moved trigger's is read
-            // when the step makes its shape).
-            if (!read) t.GetLocalToWorldMatrix();
+            // Read, so that a change of an ancestor reaches it again. A moved trigger's is read
+            // when the step makes its shape, or when it is switched on again.
+            if (!trigger) t.GetLocalToWorldMatrix();
         });
     }
 
