@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -18,6 +18,14 @@ namespace {
 
 constexpr float kFrame = 1.f / 60.f;
 constexpr int kFloatTweens = 64000;
+
+// The CPU time of this thread: on a loaded machine the time the thread waits for a core is
+// nobody's cost, and would show in whichever half of a ratio it fell.
+double ThreadCpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
 
 // n running float tweens with the default ease. They last far longer than any run, so every
 // Update updates all of them.
@@ -72,9 +80,9 @@ BENCHMARK(BM_TweenBaseline)->Arg(kFloatTweens);
 // turning together; the body bobbing). Each iteration updates those and, timed apart, the float
 // tweens of BM_TweenUpdate.
 //
-// Counters: floatNs (one float tween update), seqTweenNs (one transform tween in a sequence: the
-// bees' Update over their three transform tweens each, sequences included) and ratio (the second
-// over the first).
+// Counters, in thread CPU time: floatNs (one float tween update), seqTweenNs (one transform tween in a
+// sequence: the bees' Update over their three transform tweens each, sequences included) and ratio (the
+// second over the first).
 void BM_TweenBeeSequences(benchmark::State& state) {
     const int bees = static_cast<int>(state.range(0));
     Tuning tuning;
@@ -126,22 +134,19 @@ void BM_TweenBeeSequences(benchmark::State& state) {
     }
 
     FloatTweens floats(kFloatTweens);
-    using Clock = std::chrono::steady_clock;
-    Clock::duration floatTime{}, beeTime{};
+    double floatTime = 0, beeTime = 0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
+        const double t0 = ThreadCpuNs();
         floats.Update();
-        const auto t1 = Clock::now();
+        const double t1 = ThreadCpuNs();
         tweens.Update(kFrame, kFrame);
-        const auto t2 = Clock::now();
+        const double t2 = ThreadCpuNs();
         floatTime += t1 - t0;
         beeTime += t2 - t1;
     }
     const double iterations = static_cast<double>(state.iterations());
-    const double floatNs =
-        std::chrono::duration<double, std::nano>(floatTime).count() / (iterations * kFloatTweens);
-    const double seqNs =
-        std::chrono::duration<double, std::nano>(beeTime).count() / (iterations * transformTweens);
+    const double floatNs = floatTime / (iterations * kFloatTweens);
+    const double seqNs = beeTime / (iterations * transformTweens);
     state.counters["floatNs"] = floatNs;
     state.counters["seqTweenNs"] = seqNs;
     state.counters["ratio"] = seqNs / floatNs;

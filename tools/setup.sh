@@ -8,7 +8,7 @@ hexhive_packages=(
   libsdl2-dev libsdl2-mixer-dev libglm-dev libstb-dev nlohmann-json3-dev libcli11-dev
   fonts-dejavu-core libegl1 libgl1-mesa-dri libegl-mesa0
 )
-hexhive_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libbullet-dev python3 python3-matplotlib clang libclang-rt-14-dev)
+hexhive_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libbullet-dev python3 python3-matplotlib clang libclang-rt-14-dev clang-format)
 # The browser build and its test (tools/web.sh): emscripten with its node, the header-only
 # libraries and fonts it packs, and a headless Chromium for the phone test.
 hexhive_web_packages=(emscripten nodejs python3 libglm-dev libstb-dev nlohmann-json3-dev fonts-dejavu-core chromium)

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test: the debug build, the same tests
-# under AddressSanitizer and UndefinedBehaviorSanitizer, the threaded ones under ThreadSanitizer,
-# each fuzz target for a few seconds, and the browser build played in headless Chromium with a
-# phone's viewport.
+# Installs what is missing, checks the layout of the lines changed since the last landing, then
+# builds and runs every test: the debug build, the same tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the threaded ones under ThreadSanitizer, each fuzz target for a few
+# seconds, and the browser build played in headless Chromium with a phone's viewport.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/setup.sh
 hexhive_install_missing "${hexhive_packages[@]}" "${hexhive_test_packages[@]}" "${hexhive_web_packages[@]}"
 jobs=$(nproc)
+
+echo "== layout of the lines changed since .ci/format-base"
+bash tools/check_format.sh
+
 # The tests that play the game in a window on the real clock: they run one at a time after the
 # others, so a busy machine does not starve their frames, and each gets a second try, since what
 # they see depends on how fast the machine draws.

@@ -1,3 +1,11 @@
+// Touches, mouse and keys behind Input.h. In this file, in order:
+// - InputEvent: the events a back end or a script pushes
+// - Input::State: fingers, the pointer, the pinch made from the wheel or the right button, and
+//   each event applied to them
+// - Input: events taken in, the frame started, the action sets evaluated and their callbacks run
+// - queries: what the game reads during a frame
+// - action sets: registered, unregistered, performed actions queued, the device used last
+
 #include "engine/Input.h"
 
 #include <algorithm>
@@ -8,6 +16,8 @@
 #include "engine/InputActions.h"
 
 namespace engine {
+
+// ---- InputEvent ----
 
 InputEvent InputEvent::MouseMove(Vector2 position) {
     InputEvent e;
@@ -68,6 +78,8 @@ InputEvent InputEvent::KeyUp(Key key) {
     e.KeyCode = key;
     return e;
 }
+
+// ---- Input::State ----
 
 struct Input::State {
     struct Finger {
@@ -312,6 +324,8 @@ struct Input::State {
     }
 };
 
+// ---- Input ----
+
 Input::Input() : _state(std::make_unique<State>()) {}
 
 Input::~Input() {
@@ -410,6 +424,8 @@ void Input::FirePerformed() {
     s.Pending.clear();
 }
 
+// ---- queries ----
+
 Vector2 Input::GetPointerPosition() const {
     return _state->Pointer;
 }
@@ -456,6 +472,8 @@ void Input::SetDesktopConvenience(bool on) {
 bool Input::IsDesktopConvenience() const {
     return _state->DesktopConvenience;
 }
+
+// ---- action sets ----
 
 std::uint64_t Input::Register(InputActionSet* set) {
     const std::uint64_t id = _state->NextSetId++;

@@ -1,3 +1,11 @@
+// Input actions behind InputActions.h. In this file, in order:
+// - the asset's words: control paths, interactions, composite parts, action types
+// - reading the asset: `FieldReader`, then actions, bindings and maps, each problem with its place
+// - `InputActionAsset`: loading from text or a file, finding a map
+// - `InputAction`: its sources and its performed callbacks
+// - `InputActionMap` and `InputActionSet`: the live copy bound to an `Input`, enabled, disabled, searched
+// - each frame: `StartFrame`, `Sample` of an action's controls, `Evaluate` of pressed, held, released
+
 #include "engine/InputActions.h"
 #include "engine/AtomicFile.h"
 #include "engine/Text_internal.h"
@@ -17,6 +25,8 @@ namespace engine {
 namespace {
 
 using nlohmann::json;
+
+// ---- the asset's words ----
 
 enum class ControlKind : std::uint8_t {
     PrimaryTouchPosition,
@@ -102,6 +112,8 @@ std::optional<InputActionType> ActionTypeFromName(std::string_view name) {
 using text::Quoted;
 
 // Reads the fields of one JSON object, noting the first problem with where it was found.
+// ---- reading the asset ----
+
 class FieldReader {
   public:
     FieldReader(const json& object, std::string where, std::string& problem)
@@ -284,6 +296,8 @@ std::optional<InputActionAsset> ReadAsset(const json& root, std::string& problem
 
 }  // namespace
 
+// ---- InputActionAsset ----
+
 std::optional<InputActionAsset> InputActionAsset::LoadFromJson(std::string_view text, std::string* error,
                                                                std::string_view sourceName) {
     json root;
@@ -319,6 +333,8 @@ const InputActionMapData* InputActionAsset::FindMap(std::string_view name) const
     return nullptr;
 }
 
+// ---- InputAction ----
+
 // One thing an action listens to: a control, or a 2D composite of four buttons.
 struct InputAction::Source {
     bool IsComposite = false;
@@ -353,6 +369,8 @@ bool InputAction::CallPerformed(std::size_t index) {
     callback();
     return true;
 }
+
+// ---- InputActionMap and InputActionSet ----
 
 InputAction* InputActionMap::FindAction(std::string_view name) {
     for (InputAction& a : _actions)
@@ -458,6 +476,8 @@ InputAction* InputActionSet::FindAction(std::string_view name) {
         if (InputAction* a = m.FindAction(name)) return a;
     return nullptr;
 }
+
+// ---- each frame ----
 
 void InputActionSet::StartFrame() {
     for (InputActionMap& map : _maps)

@@ -1,3 +1,12 @@
+// Input scripts and recordings behind InputScript.h. In this file, in order:
+// - reading a line: words, numbers, key names, targets, a script line (`ParseLine`) and a recorded
+//   one (`ParseRecordedLine`), each with a message naming the problem
+// - `InputScriptEntry`'s constructors: the touches, taps, drags, keys, wheel and pinches
+// - `Step` and `Gesture`: the events an entry becomes, each at its time
+// - loading: `LoadFromFile`, `Parse`, and entries turned into steps in time order (`AddFrom`)
+// - settings, state and the exact text of numbers and recorded events
+// - playing: `Update` sends what is due, recorded frames first; `Push` sends one step
+
 #include "engine/InputScript.h"
 #include "engine/AtomicFile.h"
 #include "engine/Text_internal.h"

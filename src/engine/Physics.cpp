@@ -1,3 +1,10 @@
+// The collision world behind Physics.h. In this file, in order:
+// - a collider's record (`Proxy`), trigger contacts, found hits and their order, ray-box clipping
+// - `PhysicsWorld::Impl`: the uniform grid over x-z and its cell table (grid), then the triggers,
+//   the refresh queue and the transforms' collider chains (colliders)
+// - collider bookkeeping: colliders registered, enabled, changed and gone as the scene reports them
+// - world: construction, the ray, box and sphere queries, `Step` and the trigger hooks it delivers
+
 #include "engine/Physics.h"
 
 #include <algorithm>

@@ -1,3 +1,11 @@
+// The collision shapes' geometry. In this file, in order:
+// - line helpers: where a line enters a ball, a capsule, a set of slabs
+// - `Core`: a slab polytope with its edges, the exact distance to it, a line against it rounded
+// - sweeps: a rounded core, segment against polytope, capsule against capsule, polytope against polytope
+// - `Polytope`: support, edge directions, corners and edges
+// - shapes: a collider's shape in world space, oriented boxes, bounds, moves
+// - queries: `RayHit`, `Sweep` of one shape against another, `Distance` from a point
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -16,6 +24,8 @@ constexpr float kDegenerate = 1e-12f;
 
 using glm::cross;
 using glm::dot;
+
+// ---- line helpers ----
 
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -119,6 +129,8 @@ bool ClipSlabs(const Slab* slabs, int count, const Vector3& o, const Vector3& d,
     }
     return true;
 }
+
+// ---- Core ----
 
 // A slab polytope (maybe flat) with the edges that bound it, for rounded sweeps and distances.
 // The edges are made only when a question needs them.
@@ -258,6 +270,8 @@ bool SweepCore(const Core& core, const Vector3& o, const Vector3& d, float maxT,
     }
     return EntryThroughEdges(core, o, d, maxT, grow, t, normal);
 }
+
+// ---- sweeps ----
 
 // The ball or capsule core (a point or a segment, rounded by r) against the line from o.
 bool SweepRounded(const Vector3& a, const Vector3& b, float r, const Vector3& o, const Vector3& d, float maxT,

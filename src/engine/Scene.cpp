@@ -1,3 +1,11 @@
+// The scene behind Scene.h. In this file, in order:
+// - Transform: local and world placement, cached matrices, parenting, sibling order, search
+// - GameObject: components attached, active in the hierarchy
+// - Component: the size-class slabs components are made in, enabling and disabling
+// - Template
+// - Scene: objects created and instantiated, woken, destroyed at the frame's end, the update
+//   passes and the application's quit and focus
+
 #include "engine/Scene.h"
 
 #include <algorithm>

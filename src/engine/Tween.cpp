@@ -1,9 +1,21 @@
+// The tween service behind Tween.h. In this file, in order:
+// - a slot's kinds, flags and eases, the blocks its callbacks live in, and its cold fields (`Info`)
+// - `Columns`, `Track` and `ApplyValues`: each kind's value at an eased progress, for every path
+// - the pass's two loops that run no game code: plain tweens (`RunPlainTweens`) and side-by-side
+//   sequences (`RunFastSequences`: stepped over their packed tracks, what they write asked for ahead)
+// - `TweenService::Impl`, in its own sections: slots (allocated, found, freed), values (the start
+//   and end of each kind), time (the update pass, loops, sequences by the fast path or the general
+//   one), building (a tween placed in a sequence)
+// - `TweenService`: the public calls, each a few lines over `Impl`
+// - `TweenRef` and `TweenGroup`: the chaining handle, and the group a component kills as it goes
+
 #include "engine/Tween.h"
 
 #include <algorithm>
 #include <array>
 #include <cassert>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/Render.h"
@@ -194,6 +206,13 @@ struct SlotValues {
     float Arc(int c) const { return s.arc[c][i]; }
 };
 
+// The two ends of a float tween, as the value code reads them.
+struct FloatEnds {
+    float from, to;
+    float From(int) const { return from; }
+    float To(int) const { return to; }
+};
+
 // A tween of a fast sequence on one cache line: all the pass reads to update it, copied from the
 // columns when its sequence turns fast. Nothing of it changes after its start but the ease, and a
 // new ease sends the sequence back to be copied again.
@@ -254,49 +273,55 @@ inline float SinOfArc(float x) {
     return x + x * x2 * p;
 }
 
+// The weights of the start and the end of a spherical interpolation, kept for the next: tweens
+// turned together by one sequence (a pair of wings) share their progress and their arc's angle,
+// and so their weights.
+struct ArcWeights {
+    float k = std::numeric_limits<float>::quiet_NaN();  // equal to nothing
+    float angle = 0.f, invSin = 0.f;
+    float start = 0.f, end = 0.f;
+
+    void At(float progress, float arcAngle, float arcInvSin) {
+        if (progress == k && arcAngle == angle && arcInvSin == invSin) return;
+        k = progress;
+        angle = arcAngle;
+        invSin = arcInvSin;
+        start = SinOfArc((1.f - progress) * arcAngle) * arcInvSin;
+        end = SinOfArc(progress * arcAngle) * arcInvSin;
+    }
+};
+
 // Spherical interpolation with the arc's angle and 1 / sin(angle) worked out at the start; `from`
 // was turned to the end's side then, so this is the short way.
 template <class V>
-inline Quaternion SlerpOf(const V& v, float k) {
+inline Quaternion SlerpOf(const V& v, float k, ArcWeights& weights) {
     const Quaternion a(v.From(3), v.From(0), v.From(1), v.From(2));
     const Quaternion b(v.To(3), v.To(0), v.To(1), v.To(2));
     if (k == 1.f) return b;
     if (k == 0.f) return a;
     const float angle = v.Arc(0);
     if (angle <= 0.f) return a + (b - a) * k;  // too close for the sines; normalised when set
-    const float invSin = v.Arc(1);
-    return a * (SinOfArc((1.f - k) * angle) * invSin) + b * (SinOfArc(k * angle) * invSin);
+    weights.At(k, angle, v.Arc(1));
+    return a * weights.start + b * weights.end;
 }
 
 // Sets the values of any kind but the setter's, which runs game code.
 template <class V>
-void ApplyValues(const V& v, float k) {
+void ApplyValues(const V& v, float k, ArcWeights& weights) {
     Transform* t = static_cast<Transform*>(v.Target());
     switch (v.GetKind()) {
-        case Kind::Float:
-            *static_cast<float*>(v.Target()) = LerpOf(v, 0, k);
-            break;
-        case Kind::Position:
-            t->SetPosition(Lerp3(v, k));
-            break;
-        case Kind::LocalPosition:
-            t->SetLocalPosition(Lerp3(v, k));
-            break;
+        case Kind::Float: *static_cast<float*>(v.Target()) = LerpOf(v, 0, k); break;
+        case Kind::Position: t->SetPosition(Lerp3(v, k)); break;
+        case Kind::LocalPosition: t->SetLocalPosition(Lerp3(v, k)); break;
         case Kind::LocalY: {
             Vector3 p = t->GetLocalPosition();
             p.y = LerpOf(v, 0, k);
             t->SetLocalPosition(p);
             break;
         }
-        case Kind::RotateFast:
-            t->SetLocalRotation(SlerpOf(v, k));
-            break;
-        case Kind::RotateBeyond360:
-            t->SetLocalEulerAngles(Lerp3(v, k));
-            break;
-        case Kind::Scale:
-            t->SetLocalScale(Lerp3(v, k));
-            break;
+        case Kind::RotateFast: t->SetLocalRotation(SlerpOf(v, k, weights)); break;
+        case Kind::RotateBeyond360: t->SetLocalEulerAngles(Lerp3(v, k)); break;
+        case Kind::Scale: t->SetLocalScale(Lerp3(v, k)); break;
         case Kind::ScaleX:
         case Kind::ScaleY:
         case Kind::ScaleZ: {
@@ -305,12 +330,8 @@ void ApplyValues(const V& v, float k) {
             t->SetLocalScale(scale);
             break;
         }
-        case Kind::MaterialColor:
-            static_cast<Material*>(v.Target())->SetColor(Lerp4(v, k));
-            break;
-        case Kind::GraphicColor:
-            static_cast<Graphic*>(v.Target())->SetColor(Lerp4(v, k));
-            break;
+        case Kind::MaterialColor: static_cast<Material*>(v.Target())->SetColor(Lerp4(v, k)); break;
+        case Kind::GraphicColor: static_cast<Graphic*>(v.Target())->SetColor(Lerp4(v, k)); break;
         case Kind::FloatSetter:
         case Kind::Call:
         case Kind::Sequence:
@@ -321,12 +342,13 @@ void ApplyValues(const V& v, float k) {
 // The tweens of a fast sequence at its eased time. Each plays once over the sequence's length,
 // so its span there is its duration.
 inline void ApplyFastChildren(const Columns& c, uint32_t s, float eased) {
+    ArcWeights weights;
     for (uint32_t k = c.firstChild[s]; k != kNone;) {
         const Track& track = c.tracks[k];
         const float span = track.duration;
         const float local = std::clamp(eased, 0.f, span);
         const float q = local < span ? std::min(local * track.invDuration, 1.f) : 1.f;
-        ApplyValues(track, EaseOf(track.ease, q));
+        ApplyValues(track, EaseOf(track.ease, q), weights);
         k = track.next;
     }
 }
@@ -358,16 +380,70 @@ inline bool StepFastSequence(const Columns& c, uint32_t s, float dt) {
     return true;
 }
 
-// Asks, in two steps, for what the update of a fast sequence further down the pass reads: first
-// the track of its first tween, then the objects its tweens write, so that fetching them from
-// memory overlaps the work on the sequences before it.
-inline void PrefetchTrack(const Columns& c, uint32_t s) {
-    if (c.sequenceState[s] == kSequenceFast) __builtin_prefetch(&c.tracks[c.firstChild[s]]);
+// Asks, in two steps, for what the update of a fast sequence further down the pass reads: the
+// tracks of its tweens, then the objects they write, so that fetching them from memory overlaps
+// the work on the sequences before it. Tweens placed one after another take slots one after
+// another, so the tracks are asked for as the first and the one beside it, without reading one.
+inline void PrefetchTracks(const Columns& c, uint32_t s) {
+    if (c.sequenceState[s] != kSequenceFast) return;
+    const Track* first = &c.tracks[c.firstChild[s]];
+    __builtin_prefetch(first);
+    __builtin_prefetch(first + 1);
 }
 inline void PrefetchTargets(const Columns& c, uint32_t s) {
     if (c.sequenceState[s] != kSequenceFast) return;
-    for (uint32_t k = c.firstChild[s]; k != kNone; k = c.tracks[k].next)
-        __builtin_prefetch(c.tracks[k].target, 1);
+    for (uint32_t k = c.firstChild[s]; k != kNone; k = c.tracks[k].next) __builtin_prefetch(c.tracks[k].target, 1);
+}
+
+// Runs the plain tweens of the update pass from `live[j]` on, up to the first that is not plain
+// or ends a loop; returns where it stopped. The columns a float tween reads are held in locals:
+// a write through the tween's float could otherwise be taken to change them.
+size_t RunPlainTweens(const Columns& c, const uint32_t* live, size_t j, size_t count, float scaledDelta,
+                      float unscaledDelta) {
+    uint8_t* const flags = c.flags;
+    float* const time = c.time;
+    const float* const duration = c.duration;
+    const float* const invDuration = c.invDuration;
+    const Ease* const ease = c.ease;
+    const Kind* const kind = c.kind;
+    void* const* const target = c.target;
+    const float* const from = c.from[0];
+    const float* const to = c.to[0];
+    for (; j < count; ++j) {
+        const uint32_t i = live[j];
+        const uint8_t f = flags[i];
+        if ((f & kFastMask) != kFastMask) break;
+        const float t = time[i] + ((f & FlagUnscaled) ? unscaledDelta : scaledDelta);
+        if (!(t < duration[i] - kTimeEpsilon)) break;  // a loop ends: Advance
+        time[i] = t;
+        float p = t * invDuration[i];
+        if (f & FlagReversed) p = 1.f - p;
+        const Ease e = ease[i];
+        const float k = e == Ease::OutQuad ? p * (2.f - p) : EaseOf(e, p);
+        if (kind[i] == Kind::Float) {
+            *static_cast<float*>(target[i]) = LerpOf(FloatEnds{from[i], to[i]}, 0, k);
+        } else {
+            ArcWeights weights;
+            ApplyValues(SlotValues<Columns>{c, i}, k, weights);
+        }
+    }
+    return j;
+}
+
+// Runs the fast sequences of the update pass from `live[j]` on, each between its loop ends, after
+// asking for what those further down will read; returns where it stopped, at the first that is
+// not one or that Advance must take.
+size_t RunFastSequences(const Columns& c, const uint32_t* live, size_t j, size_t count, float scaledDelta,
+                        float unscaledDelta) {
+    for (; j < count; ++j) {
+        const uint32_t s = live[j];
+        const uint8_t f = c.flags[s];
+        if (c.sequenceState[s] != kSequenceFast || !(f & FlagLive)) break;
+        if (j + 2 * kPrefetchAhead < count) PrefetchTracks(c, live[j + 2 * kPrefetchAhead]);
+        if (j + kPrefetchAhead < count) PrefetchTargets(c, live[j + kPrefetchAhead]);
+        if (!StepFastSequence(c, s, (f & FlagUnscaled) ? unscaledDelta : scaledDelta)) break;
+    }
+    return j;
 }
 
 struct TweenService::Impl {
@@ -641,8 +717,10 @@ struct TweenService::Impl {
     void Apply(uint32_t i, float k) {
         if (kind[i] == Kind::FloatSetter)
             setters.Get(info[i].setter)(LerpOf(SlotValues<Impl>{*this, i}, 0, k));
-        else
-            ApplyValues(SlotValues<Impl>{*this, i}, k);
+        else {
+            ArcWeights weights;
+            ApplyValues(SlotValues<Impl>{*this, i}, k, weights);
+        }
     }
 
     void RunOnUpdate(uint32_t i) {
@@ -665,27 +743,10 @@ struct TweenService::Impl {
         while (j < count) {
             const Columns c = View();
             const uint32_t* live = order.data();
-            for (; j < count; ++j) {
-                const uint32_t i = live[j];
-                const uint8_t f = c.flags[i];
-                if ((f & kFastMask) != kFastMask) {
-                    if (c.sequenceState[i] != kSequenceFast || !(f & FlagLive)) break;
-                    if (j + 2 * kPrefetchAhead < count) PrefetchTrack(c, live[j + 2 * kPrefetchAhead]);
-                    if (j + kPrefetchAhead < count) PrefetchTargets(c, live[j + kPrefetchAhead]);
-                    if (!StepFastSequence(c, i, (f & FlagUnscaled) ? unscaledDelta : scaledDelta)) break;
-                    continue;
-                }
-                const float t = c.time[i] + ((f & FlagUnscaled) ? unscaledDelta : scaledDelta);
-                if (!(t < c.duration[i] - kTimeEpsilon)) break;  // a loop ends: Advance
-                c.time[i] = t;
-                float p = t * c.invDuration[i];
-                if (f & FlagReversed) p = 1.f - p;
-                const Ease e = c.ease[i];
-                const float k = e == Ease::OutQuad ? p * (2.f - p) : EaseOf(e, p);
-                if (c.kind[i] == Kind::Float)
-                    *static_cast<float*>(c.target[i]) = LerpOf(SlotValues<Columns>{c, i}, 0, k);
-                else
-                    ApplyValues(SlotValues<Columns>{c, i}, k);
+            for (;;) {
+                const size_t plainEnd = RunPlainTweens(c, live, j, count, scaledDelta, unscaledDelta);
+                j = RunFastSequences(c, live, plainEnd, count, scaledDelta, unscaledDelta);
+                if (j == count || j == plainEnd) break;  // at the end, or at one for Advance
             }
             if (j == count) break;
             const uint32_t i = order[j++];
@@ -756,8 +817,7 @@ struct TweenService::Impl {
     bool CanRunFast(uint32_t s) const {
         if (!(flags[s] & FlagStarted) || info[s].onUpdate != kNone) return false;
         for (uint32_t c = firstChild[s]; c != kNone; c = nextSibling[c])
-            if (!(flags[c] & FlagStarted) || info[c].onUpdate != kNone || info[c].onComplete != kNone)
-                return false;
+            if (!(flags[c] & FlagStarted) || info[c].onUpdate != kNone || info[c].onComplete != kNone) return false;
         return true;
     }
 

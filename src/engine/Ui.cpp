@@ -1,3 +1,10 @@
+// The interface components behind Ui.h. In this file, in order:
+// - the running canvases and buttons, and the graphics under a canvas
+// - UiRect: anchors, pivot, size and the rectangles they give, local, world and on screen
+// - Canvas: render and scale modes, screen size and scale factor, the draw items of its graphics
+// - graphics: the draw item of each kind (text, image, procedural image)
+// - buttons: the click event's listeners, tint, press and click
+
 #include "engine/Ui.h"
 
 #include <algorithm>

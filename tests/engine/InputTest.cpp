@@ -1,3 +1,10 @@
+// Input actions and the devices under them. In this file, in order:
+// - InputActionAsset: the shipped player input, and bad assets refused with where and why
+// - InputActions: press, hold and release frame by frame, Back, several instances, callbacks
+//   that remove themselves or destroy sets, Move from the keys, the device used last
+// - InputTouches: fingers in contact order with per-frame deltas
+// - InputDesktop: the left button as a touch and the wheel as a pinch, or neither
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,12 @@
+// The tween service on a bare scene. In this file, in order:
+// - the fixture, and a table of every kind of tween with how to set, read and check it
+// - one tween: every kind from start to end, the default ease, delays, no length, loops, elastic
+// - killing: a tween, a target's tweens, everything
+// - delayed calls, unscaled time, and a stale handle after its slot is reused
+// - sequences: append, join, insert, yoyo and endless loops, tweens with loops, eases, killing
+// - game code during the update: callbacks that make and kill tweens, their own among them
+// - rotation modes, and the order completions run in
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -123,6 +132,8 @@ void ExpectNear(const Vector4& actual, const Vector4& expected, float tolerance)
 
 }  // namespace
 
+// ---- one tween ----
+
 TEST_F(TweenFixture, EveryKindStartsFromWhatItFindsAtItsFirstUpdateAndEndsExactlyAtItsEnd) {
     for (const KindCase& k : KindCases()) {
         SCOPED_TRACE(k.name);
@@ -229,6 +240,8 @@ TEST_F(TweenFixture, ElasticEaseOutOvershootsOnTheWayAndEndsExactlyAtTheEnd) {
     }
 }
 
+// ---- killing ----
+
 TEST_F(TweenFixture, KillStopsWhereItStandsUnlessAskedToComplete) {
     float a = 0.f, b = 0.f;
     TweenHandle ha = tweens.Float(&a, 1.f, 1.f).SetLoops(2, LoopType::Yoyo).OnComplete(Log("a"));
@@ -286,6 +299,8 @@ TEST_F(TweenFixture, KillAllStopsTweensSequencesAndDelayedCalls) {
     EXPECT_EQ(v, frozen);
     EXPECT_TRUE(log.empty());
 }
+
+// ---- delayed calls, unscaled time, reused slots ----
 
 TEST_F(TweenFixture, DelayedCallFiresOnceInUnscaledTimeAndACancelledOneNever) {
     TweenHandle fires = tweens.DelayedCall(0.5f, Log("fires"));
@@ -349,6 +364,8 @@ TEST_F(TweenFixture, AStaleHandleIsHarmlessAfterItsSlotIsReused) {
     Step(0.5f);
     EXPECT_TRUE(log.empty());
 }
+
+// ---- sequences ----
 
 TEST_F(TweenFixture, SequenceAppendsOneAfterAnotherJoinsWithThePreviousAndRunsCallbacksInOrder) {
     Transform* a = NewTransform("a");
@@ -498,8 +515,7 @@ TEST_F(TweenFixture, SideBySideSequencesShowWhatTheGeneralPathShowsInEveryFrame)
             ASSERT_EQ(tweens.IsActive(copies[0].sequence), tweens.IsActive(copies[1].sequence));
         }
         EXPECT_GT(updates, 0);
-        EXPECT_EQ(log,
-                  k.loops < 0 ? std::vector<std::string>{} : (std::vector<std::string>{"short", "general"}));
+        EXPECT_EQ(log, k.loops < 0 ? std::vector<std::string>{} : (std::vector<std::string>{"short", "general"}));
         log.clear();
         tweens.KillAll();
     }
@@ -567,6 +583,8 @@ TEST_F(TweenFixture, KillingASequenceOrOneOfItsTweensKillsTheWholeSequence) {
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(tweens.GetActiveCount(), 0);
 }
+
+// ---- game code during the update ----
 
 TEST_F(TweenFixture, CallbacksMayCreateAndKillTweensDuringUpdate) {
     float a = 0.f, b = 0.f, c = 0.f, made = 0.f, stillborn = 0.f;
@@ -638,6 +656,8 @@ TEST_F(TweenFixture, ACallbackMayKillItsOwnTweenOrTargetMidway) {
     EXPECT_EQ(v, 0.f);
     EXPECT_TRUE(log.empty());
 }
+
+// ---- rotation modes and completion order ----
 
 TEST_F(TweenFixture, LocalRotationCountsThroughPast360OrTakesTheShortWay) {
     Transform* spin = NewTransform("spin");

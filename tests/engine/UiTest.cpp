@@ -1,3 +1,11 @@
+// The interface components on a headless engine. In this file, in order:
+// - the fixture: one screen-space canvas of 720 x 1280 and the scene's event system
+// - layout: anchors, pivot, size, parents and the reference resolution
+// - hit tests: what the pointer is over, in screen and world space, and in which order
+// - clicks: press and release, taps within a frame, the topmost button, disabled buttons, removed
+//   listeners, and listeners that rewire or destroy their own button
+// - what the renderer reads: the draw items
+
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,10 @@
+// The OpenGL renderer, for desktop GL 3.3 and WebGL 2 alike. In this file, in order:
+// - shaders: the mesh, line, sprite and interface programs, and the interface's vertex layout
+// - GL helpers: compiling and linking, textures, the line and particle patterns drawn in code
+// - GlRenderer::Impl: its GL objects and set-up, then the multisampled target, meshes uploaded on
+//   first sight, pattern textures, and the passes: meshes, lines, sprites, the interface
+// - GlRenderer: a frame drawn from a draw list, pixels read back, a PNG saved
+
 #define GL_GLEXT_PROTOTYPES 1
 #include "engine/sdl/GlRenderer.h"
 
@@ -22,6 +29,8 @@
 namespace engine::sdl {
 
 namespace {
+
+// ---- shaders ----
 
 // The shaders are written once, in the common ground of GLSL 3.30 core and GLSL ES 3.00 (WebGL 2);
 // only the first lines differ: ES needs a default float precision.
@@ -192,6 +201,8 @@ struct UiVertex {
 
 enum UiMode { ModeRect = 0, ModeRounded = 1, ModeEllipse = 2, ModeHexagon = 3, ModeTexture = 4, ModeSdf = 5 };
 
+// ---- GL helpers ----
+
 GLuint Compile(GLenum type, const char* source, std::string* error) {
     const GLuint s = glCreateShader(type);
     const char* parts[] = {ShaderHeader, source};
@@ -311,6 +322,8 @@ std::vector<std::uint8_t> SpritePattern(const std::string& name, int size) {
 }
 
 }  // namespace
+
+// ---- GlRenderer::Impl ----
 
 struct GlRenderer::Impl {
     bool Ready = false;
@@ -581,6 +594,8 @@ GLuint GlRenderer::Impl::SpriteTextureFor(const std::string& name) {
     SpriteTextures.emplace(key, t);
     return t;
 }
+
+// ---- passes ----
 
 void GlRenderer::Impl::DrawMeshes(const DrawList& list, const Matrix4& viewProjection, bool transparent) {
     glUseProgram(MeshProgram);

@@ -1,3 +1,11 @@
+// The browser back end behind Backend.h. In this file, in order:
+// - the page's functions: page hide, links, vibration, events and the frame figures it shows
+// - helpers: the last frames' figures, small finger ids, key and button names
+// - Backend::Impl: the WebGL context, renderer, sound, sizes, page points, sound opened on a gesture
+// - browser events: touches, mouse, wheel, keys, a hidden page, a lost and restored context, the
+//   animation frame; then one frame stepped (`Step`) and the game finished (`Finish`)
+// - Backend: opened, attached to the engine, run, and its figures
+
 #include "engine/web/Backend.h"
 
 #include <emscripten/emscripten.h>
@@ -22,6 +30,8 @@
 #include "engine/web/SoundPlayer_internal.h"
 #include "engine/web/Storage.h"
 
+// ---- the page's functions ----
+
 extern "C" {
 void hexhive_on_page_hide(void (*callback)(void*), void* context);
 int hexhive_open_url(const char* url);
@@ -33,6 +43,8 @@ void hexhive_publish_stats(int frames, double workP50, double workP99, double lo
 namespace engine::web {
 
 namespace {
+
+// ---- helpers ----
 
 // Milliseconds of the last frames, kept for the page's frame figures without allocating.
 class FrameFigures {
@@ -121,6 +133,8 @@ void VibratePulse(void*) { hexhive_vibrate(15); }
 
 }  // namespace
 
+// ---- Backend::Impl ----
+
 struct Backend::Impl {
     BackendOptions Options;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE Gl = 0;
@@ -175,6 +189,8 @@ struct Backend::Impl {
     void Step(double now);
     void Finish();
 };
+
+// ---- browser events ----
 
 namespace {
 
@@ -347,6 +363,8 @@ void Backend::Impl::Finish() {
     Storage::Persist();
     hexhive_page_event("quit", "");
 }
+
+// ---- Backend ----
 
 Backend::Backend() : _impl(std::make_unique<Impl>()) {}
 
