@@ -299,16 +299,19 @@ BENCHMARK(BM_FrameStressMap)
 
 // ---- the floor ----
 
-// The same per-bee work over flat arrays: fly straight on, both wings along their yoyo arcs
-// (spherical interpolation, as the rotation tweens do), the body's bob (quadratic ease-out), the
-// bee's world matrix, and an arrival test against the nodes of its grid cell and the cells
-// around it.
+// The same per-bee work over flat arrays: fly straight on, the stray test (how far outside the
+// map's region, against the road's length), both wings along their yoyo arcs (spherical
+// interpolation, as the rotation tweens do), the body's bob (quadratic ease-out), the bee's world
+// matrix, and an arrival test against the nodes of its grid cell and the cells around it.
 struct FloorWorld {
     std::vector<float> Px, Py, Pz, Dx, Dz, Speed;
     std::vector<float> WingTime, BodyTime, BodyY;
     std::vector<float> WingQ;   // two wings, four floats each
     std::vector<float> Matrix;  // 12 floats per bee
     std::vector<int> Arrived;
+    std::vector<uint8_t> Strayed;
+    // The map's region in x-z, and the length of every road.
+    float RegionMin = 0, RegionMax = 0, RoadLength = 2.f * kStressSpacing;
     // Nodes in a uniform grid of cells of one node spacing.
     float Cell = 2.f * kStressSpacing;
     int Side = 0;
@@ -341,6 +344,9 @@ FloorWorld MakeFloor(int radius, int bees) {
     w.WingQ.resize(n * 8);
     w.Matrix.resize(n * 12);
     w.Arrived.resize(n);
+    w.Strayed.resize(n);
+    w.RegionMin = -2.f * static_cast<float>(radius) - 1.f;
+    w.RegionMax = 2.f * static_cast<float>(radius) + 1.f;
     for (size_t i = 0; i < n; ++i) {
         const auto [x, z] = nodes[i % nodes.size()];
         const float a = static_cast<float>(i % 6) * 1.0471976f;
@@ -368,6 +374,9 @@ void FloorStep(FloorWorld& w, float dt) {
         const float step = w.Speed[i] * dt;
         w.Px[i] += w.Dx[i] * step;
         w.Pz[i] += w.Dz[i] * step;
+        const float ox = std::max({w.RegionMin - w.Px[i], 0.f, w.Px[i] - w.RegionMax});
+        const float oz = std::max({w.RegionMin - w.Pz[i], 0.f, w.Pz[i] - w.RegionMax});
+        w.Strayed[i] = std::sqrt(ox * ox + oz * oz) > w.RoadLength;
         // Wings: a yoyo over two half flaps.
         float t = w.WingTime[i] + dt;
         if (t >= 2.f * wingHalf) t -= 2.f * wingHalf;
