@@ -11,7 +11,8 @@
 // - BM_FrameFloor/B: the floor for B bees over the same map's nodes.
 //
 // Counters: bees (in flight while measured), tiles, nodes, roads, restoreMs (the longest frame of
-// the map's start, the one that re-links every connection).
+// the map's start, the one that re-links every connection) and restoreCpuMs (the main thread's
+// time in its longest frame, which a busy machine does not stretch).
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -71,6 +73,7 @@ struct Game {
     content::GameContent Content;
     std::unique_ptr<engine::Engine> Engine;
     double LongestFrameMs = 0;
+    double LongestFrameCpuMs = 0;  // the main thread's own time: what a busy machine cannot stretch
 
     bool Start(const fs::path& contentDir, const std::string& level, const fs::path& data) {
         std::string error;
@@ -94,10 +97,17 @@ struct Game {
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
             const auto t0 = std::chrono::steady_clock::now();
+            const double cpu0 = ThreadCpuMs();
             Engine->StepFrame(kFrame);
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
             LongestFrameMs = std::max(LongestFrameMs, ms);
+            LongestFrameCpuMs = std::max(LongestFrameCpuMs, ThreadCpuMs() - cpu0);
         }
+    }
+    static double ThreadCpuMs() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
     }
     std::vector<Flowers::Flower*> Nodes() {
         std::vector<Flowers::Flower*> out;
@@ -249,7 +259,7 @@ void BM_FrameStressMap(benchmark::State& state) {
             for (Roads::Road* r : spawner->GetAllRoads()) roads.push_back(r);
         }
     game.Frames(30);
-    const double restoreMs = game.LongestFrameMs;
+    const double restoreMs = game.LongestFrameMs, restoreCpuMs = game.LongestFrameCpuMs;
     // Bees placed as steady emission leaves them: along every road, anywhere from its start to
     // short of its end.
     std::mt19937 rng(5);
@@ -277,6 +287,7 @@ void BM_FrameStressMap(benchmark::State& state) {
     state.counters["nodes"] = static_cast<double>(nodes.size());
     state.counters["roads"] = static_cast<double>(roads.size());
     state.counters["restoreMs"] = restoreMs;
+    state.counters["restoreCpuMs"] = restoreCpuMs;
 }
 BENCHMARK(BM_FrameStressMap)
     ->Args({58, 0})
@@ -290,16 +301,19 @@ BENCHMARK(BM_FrameStressMap)
 
 // ---- the floor ----
 
-// The same per-bee work over flat arrays: fly straight on, both wings along their yoyo arcs
-// (spherical interpolation, as the rotation tweens do), the body's bob (quadratic ease-out), the
-// bee's world matrix, and an arrival test against the nodes of its grid cell and the cells
-// around it.
+// The same per-bee work over flat arrays: fly straight on, the stray test (how far outside the
+// map's region, against the road's length), both wings along their yoyo arcs (spherical
+// interpolation, as the rotation tweens do), the body's bob (quadratic ease-out), the bee's world
+// matrix, and an arrival test against the nodes of its grid cell and the cells around it.
 struct FloorWorld {
     std::vector<float> Px, Py, Pz, Dx, Dz, Speed;
     std::vector<float> WingTime, BodyTime, BodyY;
     std::vector<float> WingQ;   // two wings, four floats each
     std::vector<float> Matrix;  // 12 floats per bee
     std::vector<int> Arrived;
+    std::vector<uint8_t> Strayed;
+    // The map's region in x-z, and the length of every road.
+    float RegionMin = 0, RegionMax = 0, RoadLength = 2.f * kStressSpacing;
     // Nodes in a uniform grid of cells of one node spacing.
     float Cell = 2.f * kStressSpacing;
     int Side = 0;
@@ -332,6 +346,9 @@ FloorWorld MakeFloor(int radius, int bees) {
     w.WingQ.resize(n * 8);
     w.Matrix.resize(n * 12);
     w.Arrived.resize(n);
+    w.Strayed.resize(n);
+    w.RegionMin = -2.f * static_cast<float>(radius) - 1.f;
+    w.RegionMax = 2.f * static_cast<float>(radius) + 1.f;
     for (size_t i = 0; i < n; ++i) {
         const auto [x, z] = nodes[i % nodes.size()];
         const float a = static_cast<float>(i % 6) * 1.0471976f;
@@ -359,6 +376,9 @@ void FloorStep(FloorWorld& w, float dt) {
         const float step = w.Speed[i] * dt;
         w.Px[i] += w.Dx[i] * step;
         w.Pz[i] += w.Dz[i] * step;
+        const float ox = std::max({w.RegionMin - w.Px[i], 0.f, w.Px[i] - w.RegionMax});
+        const float oz = std::max({w.RegionMin - w.Pz[i], 0.f, w.Pz[i] - w.RegionMax});
+        w.Strayed[i] = std::sqrt(ox * ox + oz * oz) > w.RoadLength;
         // Wings: a yoyo over two half flaps.
         float t = w.WingTime[i] + dt;
         if (t >= 2.f * wingHalf) t -= 2.f * wingHalf;

@@ -1,35 +1,56 @@
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+#include <string>
 #include <vector>
 
+#include "content/GameContent.h"
+#include "content/Tuning.h"
+#include "engine/Engine.h"
 #include "engine/Scene.h"
 #include "engine/Tween.h"
+#include "flowers/BeeAnimation.h"
 
-using engine::LoopType;
-using engine::Transform;
 using engine::TweenService;
 using engine::Vector3;
 
 namespace {
 
 constexpr float kFrame = 1.f / 60.f;
+constexpr int kFloatTweens = 64000;
 
-// One Update of n running float tweens with the default ease. The tweens last far longer than the
-// run, so every iteration updates all of them.
-void BM_TweenUpdate(benchmark::State& state) {
-    const size_t n = static_cast<size_t>(state.range(0));
-    std::vector<float> values(n, 0.f);
-    TweenService tweens;
-    for (size_t i = 0; i < n; ++i) tweens.Float(&values[i], 1.f + static_cast<float>(i % 7), 1.0e6f);
-    tweens.Update(kFrame, kFrame);  // starts them all
-    for (auto _ : state) {
-        tweens.Update(kFrame, kFrame);
-        benchmark::DoNotOptimize(values.data());
+// The CPU time of this thread: on a loaded machine the time the thread waits for a core is
+// nobody's cost, and would show in whichever half of a ratio it fell.
+double ThreadCpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
+
+// n running float tweens with the default ease. They last far longer than any run, so every
+// Update updates all of them.
+struct FloatTweens {
+    std::vector<float> Values;
+    TweenService Tweens;
+
+    explicit FloatTweens(size_t n) : Values(n, 0.f) {
+        for (size_t i = 0; i < n; ++i) Tweens.Float(&Values[i], 1.f + static_cast<float>(i % 7), 1.0e6f);
+        Tweens.Update(kFrame, kFrame);  // starts them all
+    }
+    void Update() {
+        Tweens.Update(kFrame, kFrame);
+        benchmark::DoNotOptimize(Values.data());
         benchmark::ClobberMemory();
     }
+};
+
+void BM_TweenUpdate(benchmark::State& state) {
+    const size_t n = static_cast<size_t>(state.range(0));
+    FloatTweens floats(n);
+    for (auto _ : state) floats.Update();
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(n));
 }
-BENCHMARK(BM_TweenUpdate)->Arg(64000);
+BENCHMARK(BM_TweenUpdate)->Arg(kFloatTweens);
 
 // The same quadratic ease-out and lerp over plain arrays: the floor the service is measured against.
 void BM_TweenBaseline(benchmark::State& state) {
@@ -50,28 +71,88 @@ void BM_TweenBaseline(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(n));
 }
-BENCHMARK(BM_TweenBaseline)->Arg(64000);
+BENCHMARK(BM_TweenBaseline)->Arg(kFloatTweens);
 
-// The bees' idle animation at the stress map's size: per bee, a yoyo sequence turning both wings
-// together and another bobbing the body, all endless.
+// The bees' idle animation, beside the float fast path in the same run: at the stress map's 20,000
+// bees, and at 2,000, whose tweens and objects stay in the caches.
+// Every bee is built as the game builds it for its animation: the model under the bee, the body
+// under the model, each wing on a mount under the body, and the game's own BeeAnimation with the
+// shipped tuning, so the service runs exactly the bees' two endless yoyo sequences (both wings
+// turning together; the body bobbing). Each iteration updates those and, timed apart, the float
+// tweens of BM_TweenUpdate.
+//
+// Counters, in thread CPU time: floatNs (one float tween update), seqTweenNs (one transform tween in a
+// sequence: the bees' Update over their three transform tweens each, sequences included) and ratio (the
+// second over the first).
 void BM_TweenBeeSequences(benchmark::State& state) {
     const int bees = static_cast<int>(state.range(0));
-    engine::Scene scene;
-    TweenService tweens;
-    for (int b = 0; b < bees; ++b) {
-        Transform* left = &scene.CreateObject("left wing")->GetTransform();
-        Transform* right = &scene.CreateObject("right wing")->GetTransform();
-        Transform* body = &scene.CreateObject("body")->GetTransform();
-        tweens.Sequence()
-            .Append(tweens.LocalRotate(left, Vector3(0.f, 40.f, 0.f), 0.1f))
-            .Join(tweens.LocalRotate(right, Vector3(0.f, -40.f, 0.f), 0.1f))
-            .SetLoops(-1, LoopType::Yoyo);
-        tweens.Sequence().Append(tweens.LocalMoveY(body, 0.1f, 0.3f)).SetLoops(-1, LoopType::Yoyo);
+    Tuning tuning;
+    std::string error;
+    if (!tuning.Load(content::GameContent::DefaultContentDir() / "tuning.json", &error)) {
+        state.SkipWithError(error.c_str());
+        return;
     }
-    tweens.Update(kFrame, kFrame);
-    for (auto _ : state) tweens.Update(kFrame, kFrame);
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * bees);
+    auto value = [&](const char* field) { return tuning.Float("BeeAnimation", field); };
+    engine::EngineOptions options;
+    options.ThreadedJobs = false;
+    engine::Engine engine(options);
+    engine.MakeCurrent();
+    engine::Scene& scene = engine.GetScene();
+    const engine::Template bee("Bee", [&](engine::Scene& s) {
+        engine::GameObject* root = s.CreateObject("Bee");
+        auto* animation = root->AddComponent<Bees::BeeAnimation>();
+        engine::GameObject* model = s.CreateObject("Model", &root->GetTransform());
+        engine::GameObject* body = s.CreateObject("Body", &model->GetTransform());
+        auto wing = [&](const char* name, float side) {
+            engine::GameObject* mount = s.CreateObject(std::string(name) + "Mount", &body->GetTransform());
+            mount->GetTransform().SetLocalPosition(Vector3(0.04f * side, 0.06f, 0.02f));
+            mount->GetTransform().SetLocalEulerAngles(Vector3(90.f, 0.f, 0.f));
+            return &s.CreateObject(name, &mount->GetTransform())->GetTransform();
+        };
+        animation->_wingLeft = wing("WingLeft", 1.f);
+        animation->_wingRight = wing("WingRight", -1.f);
+        animation->_body = &body->GetTransform();
+        animation->_minLeftY = value("_minLeftY");
+        animation->_maxLeftY = value("_maxLeftY");
+        animation->_minRightY = value("_minRightY");
+        animation->_maxRightY = value("_maxRightY");
+        animation->_speedWings = value("_speedWings");
+        animation->_targetMoveY = value("_targetMoveY");
+        animation->_speedMove = value("_speedMove");
+        return root;
+    });
+    if (tuning.HasError()) {
+        state.SkipWithError(tuning.GetError().c_str());
+        return;
+    }
+    for (int b = 0; b < bees; ++b) scene.Instantiate(bee);
+    TweenService& tweens = engine.Tweens();
+    tweens.Update(kFrame, kFrame);  // starts them all
+    const int transformTweens = 3 * bees;
+    if (tweens.GetActiveCount() != 5 * bees) {
+        state.SkipWithError("the bees do not run two sequences of three transform tweens each");
+        return;
+    }
+
+    FloatTweens floats(kFloatTweens);
+    double floatTime = 0, beeTime = 0;
+    for (auto _ : state) {
+        const double t0 = ThreadCpuNs();
+        floats.Update();
+        const double t1 = ThreadCpuNs();
+        tweens.Update(kFrame, kFrame);
+        const double t2 = ThreadCpuNs();
+        floatTime += t1 - t0;
+        beeTime += t2 - t1;
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    const double floatNs = floatTime / (iterations * kFloatTweens);
+    const double seqNs = beeTime / (iterations * transformTweens);
+    state.counters["floatNs"] = floatNs;
+    state.counters["seqTweenNs"] = seqNs;
+    state.counters["ratio"] = seqNs / floatNs;
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * transformTweens);
 }
-BENCHMARK(BM_TweenBeeSequences)->Arg(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TweenBeeSequences)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

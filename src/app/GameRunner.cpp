@@ -132,13 +132,14 @@ struct StartupTimes {
     bool On = std::getenv("HEXHIVE_STARTUP_TIMES") != nullptr;
     Clock::time_point Start = Clock::now(), Last = Start;
     std::string Line;
-    void Mark(const char* phase) {
+    void Mark(const char* phase, const std::string& detail = {}) {
         if (!On) return;
         const Clock::time_point now = Clock::now();
         char part[96];
         std::snprintf(part, sizeof part, "%s%s %.1f ms", Line.empty() ? "" : ", ", phase,
                       std::chrono::duration<double, std::milli>(now - Last).count());
         Line += part;
+        if (!detail.empty()) Line += " (" + detail + ")";
         Last = now;
     }
     void Print() {
@@ -205,6 +206,7 @@ int RunGame(const AppOptions& options, const FrameHook& beforeFrame) {
         w.Height = options.Height;
         w.Title = content::WindowTitle;
         w.AtlasCache = (data / "uiatlas.cache").string();
+        w.AtlasPrebuilt = HEXHIVE_ATLAS_GLYPHS;
         startup.Mark("content");
         if (window.Open(w, &error)) {
             windowed = true;  // the sound device opens once the first frame is drawn
@@ -229,7 +231,7 @@ int RunGame(const AppOptions& options, const FrameHook& beforeFrame) {
         engine.App().SetPretendAndroid(options.PretendAndroid);
         engine.App().SetScreenSize(options.Width, options.Height);
         if (windowed) window.Attach(engine);
-        startup.Mark(windowed ? "window, GL and atlas" : "no window");
+        startup.Mark(windowed ? "window, GL and atlas" : "no window", windowed ? window.GetOpenTimes() : "");
         // A recorded game is built on the screen it was played on.
         ApplyRecordedFrame(script, engine, 0, 0.0);
         game.BuildScene(engine);
@@ -305,7 +307,10 @@ int RunGame(const AppOptions& options, const FrameHook& beforeFrame) {
             frameMs.Add(logicMs);
             ++frames;
             if (frames == 1) {
-                startup.Mark("first frame");
+                char split[64];
+                std::snprintf(split, sizeof split, "drawing and showing it %.1f ms",
+                              engine.GetLastRenderSeconds() * 1000.0);
+                startup.Mark("first frame", split);
                 startup.Print();
                 // Nothing sounds in the first frame; opening the device takes a tenth of a second.
                 if (windowed) window.OpenAudio();

@@ -270,34 +270,74 @@ FileWriter::~FileWriter() {
     _thread.join();
 }
 
+// Files reach the disk in the order their latest contents were handed over, so a file handed
+// over after another (a balance paid, after the list of what it bought) never lands before it.
+void FileWriter::Queue(Entry& entry) {
+    entry.Waiting = true;
+    entry.Order = ++_handedOver;
+}
+
 void FileWriter::Submit(const std::filesystem::path& file, std::function<std::string()> makeBytes,
                         std::string what) {
     std::unique_lock lock(_mutex);
-    Entry& entry = _files[file];
+    const Files::iterator it = _files.try_emplace(file).first;
+    Entry& entry = it->second;
     entry.MakeBytes = std::move(makeBytes);
     entry.What = std::move(what);
     entry.RetryAt = {};
-    // Files reach the disk in the order their latest contents were handed over, so a file handed
-    // over after another (a balance paid, after the list of what it bought) never lands before it.
-    if (entry.Waiting) std::erase(_order, file);
-    entry.Waiting = true;
-    _order.push_back(file);
+    Queue(entry);
     if (_threaded) {
         lock.unlock();
         _wake.notify_one();
         return;
     }
-    std::erase(_order, file);
-    WriteOne(lock, file);
+    WriteOne(lock, it);
+}
+
+void FileWriter::SubmitBytes(const std::filesystem::path& file, std::string_view bytes, std::string_view what) {
+    std::unique_lock lock(_mutex);
+    const Files::iterator it = _files.try_emplace(file).first;
+    Entry& entry = it->second;
+    entry.MakeBytes = nullptr;
+    // Room for a little more than this time, so contents that vary a little in length do not
+    // make the two buffers grow again and again.
+    if (entry.Bytes.capacity() < bytes.size()) entry.Bytes.reserve(bytes.size() + bytes.size() / 4 + 64);
+    entry.Bytes.assign(bytes);
+    if (entry.What != what) entry.What.assign(what);
+    entry.RetryAt = {};
+    Queue(entry);
+    if (!_threaded) {
+        WriteOne(lock, it);
+        return;
+    }
+    lock.unlock();
+    _wake.notify_one();
+}
+
+FileWriter::Files::iterator FileWriter::NextDue(std::uint64_t upTo, std::chrono::steady_clock::time_point now) {
+    Files::iterator due = _files.end();
+    for (Files::iterator it = _files.begin(); it != _files.end(); ++it) {
+        const Entry& entry = it->second;
+        // Newer bytes of a file being written now wait until that write is done.
+        if (!entry.Waiting || entry.Writing || entry.Order > upTo || entry.RetryAt > now) continue;
+        if (due == _files.end() || entry.Order < due->second.Order) due = it;
+    }
+    return due;
 }
 
 bool FileWriter::Flush() {
     std::unique_lock lock(_mutex);
-    _idle.wait(lock, [&] { return _busy == 0; });
-    std::deque<std::filesystem::path> todo;
-    todo.swap(_order);
+    _idle.wait(lock, [&] { return _busy == 0 && !_flushing; });
+    _flushing = true;
+    // What was handed over until now, retry waits or not; a write that fails here is queued
+    // again behind these and left for later.
+    const std::uint64_t upTo = _handedOver;
     bool ok = true;
-    for (const std::filesystem::path& file : todo) ok = WriteOne(lock, file) && ok;
+    const auto anyTime = std::chrono::steady_clock::time_point::max();
+    for (Files::iterator it; (it = NextDue(upTo, anyTime)) != _files.end();) ok = WriteOne(lock, it) && ok;
+    _flushing = false;
+    _wake.notify_all();
+    _idle.notify_all();
     _idle.wait(lock, [&] { return _busy == 0; });
     for (const auto& [file, entry] : _files) ok = ok && !entry.Waiting;
     return ok;
@@ -309,18 +349,21 @@ bool FileWriter::IsPending(const std::filesystem::path& file) const {
     return it != _files.end() && (it->second.Waiting || it->second.Writing);
 }
 
-bool FileWriter::WriteOne(std::unique_lock<std::mutex>& lock, const std::filesystem::path& file) {
-    Entry& entry = _files[file];  // map entries keep their address
+bool FileWriter::WriteOne(std::unique_lock<std::mutex>& lock, Files::iterator it) {
+    const std::filesystem::path& file = it->first;  // map entries keep their address
+    Entry& entry = it->second;
     if (!entry.Waiting) return true;
     std::function<std::string()> make = std::move(entry.MakeBytes);
     entry.MakeBytes = nullptr;
+    // Only this write touches Written until it is done: a file being written is not picked again.
+    if (!make) entry.Written.swap(entry.Bytes);
     entry.Waiting = false;
     entry.Writing = true;
     ++_busy;
     lock.unlock();
-    const std::string bytes = make ? make() : std::string();
+    if (make) entry.Written = make();
     std::string error;
-    const bool ok = WriteFileAtomic(file, bytes, &error);
+    const bool ok = WriteFileAtomic(file, entry.Written, &error);
     lock.lock();
     --_busy;
     entry.Writing = false;
@@ -332,10 +375,9 @@ bool FileWriter::WriteOne(std::unique_lock<std::mutex>& lock, const std::filesys
             std::fprintf(stderr, "%s: %s: %s\n", ProgramName(), entry.What.c_str(), PrintableText(error).c_str());
         entry.Failing = true;
         if (!entry.Waiting) {
-            entry.MakeBytes = [bytes] { return bytes; };
-            entry.Waiting = true;
+            entry.Bytes.swap(entry.Written);
             entry.RetryAt = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-            _order.push_back(file);
+            Queue(entry);
         }
     }
     _idle.notify_all();
@@ -346,26 +388,19 @@ bool FileWriter::WriteOne(std::unique_lock<std::mutex>& lock, const std::filesys
 void FileWriter::Loop() {
     std::unique_lock lock(_mutex);
     while (!_stop) {
-        const auto now = std::chrono::steady_clock::now();
-        auto due = _order.end();
-        auto soonest = std::chrono::steady_clock::time_point::max();
-        for (auto it = _order.begin(); it != _order.end(); ++it) {
-            const Entry& entry = _files[*it];
-            // Newer bytes of a file that a Flush is writing now wait until that write is done.
-            if (entry.Writing) continue;
-            const auto at = entry.RetryAt;
-            if (at <= now) {
-                due = it;
-                break;
-            }
-            soonest = std::min(soonest, at);
-        }
-        if (due != _order.end()) {
-            const std::filesystem::path file = *due;
-            _order.erase(due);
-            WriteOne(lock, file);
+        if (_flushing) {
+            _wake.wait(lock);
             continue;
         }
+        const auto now = std::chrono::steady_clock::now();
+        const Files::iterator due = NextDue(UINT64_MAX, now);
+        if (due != _files.end()) {
+            WriteOne(lock, due);
+            continue;
+        }
+        auto soonest = std::chrono::steady_clock::time_point::max();
+        for (const auto& [file, entry] : _files)
+            if (entry.Waiting && !entry.Writing) soonest = std::min(soonest, entry.RetryAt);
         if (soonest == std::chrono::steady_clock::time_point::max())
             _wake.wait(lock);
         else

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -65,6 +65,9 @@ public:
     // `makeBytes` runs on the writer (so the caller hands a snapshot, not text); `what` names the
     // file in the failure line ("save file not written").
     void Submit(const std::filesystem::path& file, std::function<std::string()> makeBytes, std::string what);
+    // Hands over finished bytes, copied into buffers the writer keeps for the file: handing the
+    // same file over again and again allocates nothing once they have grown to its size.
+    void SubmitBytes(const std::filesystem::path& file, std::string_view bytes, std::string_view what);
     // Writes everything still waiting now and waits for it. False when a write failed.
     bool Flush();
     // Waiting or failed contents of `file` that have not reached the disk.
@@ -73,24 +76,34 @@ public:
 
 private:
     struct Entry {
-        std::function<std::string()> MakeBytes;
+        std::function<std::string()> MakeBytes;  // the contents to make, or none: they are in Bytes
+        std::string Bytes;
+        std::string Written;  // the contents on their way to the disk; swapped with Bytes
         std::string What;
         bool Waiting = false;  // has contents not yet written
         bool Writing = false;  // on its way to the disk now
         bool Failing = false;  // the last attempt failed (reported once)
+        std::uint64_t Order = 0;  // when the waiting contents were handed over
         std::chrono::steady_clock::time_point RetryAt{};
     };
+    using Files = std::map<std::filesystem::path, Entry>;
+    // Marks the entry's new contents waiting, behind every other file's.
+    void Queue(Entry& entry);
+    // The waiting file handed over first, among those handed over up to `upTo` and due by `now`;
+    // end() when there is none.
+    Files::iterator NextDue(std::uint64_t upTo, std::chrono::steady_clock::time_point now);
     // Writes one file's contents with the lock released; returns whether it reached the disk.
-    bool WriteOne(std::unique_lock<std::mutex>& lock, const std::filesystem::path& file);
+    bool WriteOne(std::unique_lock<std::mutex>& lock, Files::iterator file);
     void Loop();
 
     bool _threaded;
     mutable std::mutex _mutex;
     std::condition_variable _wake;
     std::condition_variable _idle;
-    std::map<std::filesystem::path, Entry> _files;
-    std::deque<std::filesystem::path> _order;  // files waiting, oldest hand-over first
-    int _busy = 0;                            // writes under way
+    Files _files;
+    std::uint64_t _handedOver = 0;  // hand-overs so far, the order files reach the disk in
+    int _busy = 0;                  // writes under way
+    bool _flushing = false;         // a Flush writes in order; the thread waits meanwhile
     bool _stop = false;
     std::thread _thread;
 };

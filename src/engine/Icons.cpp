@@ -10,7 +10,7 @@ IconRegistry& IconRegistry::Get() {
     return registry;
 }
 
-ImageShape IconRegistry::Register(std::string_view name, IconPainter paint, std::uint32_t version) {
+ImageShape IconRegistry::Register(std::string_view name, IconPainter paint) {
     assert(paint && "an icon needs a painter");
     for (const Icon& icon : _icons)
         if (SameNameIgnoringCase(icon.Name, name)) {
@@ -23,7 +23,6 @@ ImageShape IconRegistry::Register(std::string_view name, IconPainter paint, std:
     icon.Shape = static_cast<ImageShape>(value);
     icon.Name = std::string(name);
     icon.Paint = paint;
-    icon.Version = version;
     _icons.push_back(std::move(icon));
     return _icons.back().Shape;
 }
@@ -41,18 +40,6 @@ bool IconRegistry::FindByName(std::string_view name, ImageShape& shape) const {
             return true;
         }
     return false;
-}
-
-std::uint64_t IconRegistry::GetKey() const {
-    // FNV-1a over each name, a separator and the version.
-    std::uint64_t h = 14695981039346656037ull;
-    auto mix = [&h](unsigned char byte) { h = (h ^ byte) * 1099511628211ull; };
-    for (const Icon& icon : _icons) {
-        for (char c : icon.Name) mix(static_cast<unsigned char>(c));
-        mix(0);
-        for (int shift = 0; shift < 32; shift += 8) mix(static_cast<unsigned char>(icon.Version >> shift));
-    }
-    return h;
 }
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {

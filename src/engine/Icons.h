@@ -1,8 +1,9 @@
 #pragma once
 // Icons a game paints in code for its interface. The game registers each one at start, before
 // the first window opens; the window's renderer paints every registered icon into its interface
-// atlas when it starts, and an image shows one by its shape (`Image::SetShape`) or by its name as
-// a sprite (`Image::SetSprite`, matched without regard to case). Main thread only.
+// atlas when it starts (at every start: the atlas's glyph cache holds no icons). An image shows
+// one by its shape (`Image::SetShape`) or by its name as a sprite (`Image::SetSprite`, matched
+// without regard to case). Main thread only.
 
 #include <cstdint>
 #include <string>
@@ -21,9 +22,6 @@ struct Icon {
     ImageShape Shape = ImageShape::Rectangle;
     std::string Name;
     IconPainter Paint = nullptr;
-    // Raise it when the painter draws differently, so that anything kept from an earlier start
-    // is made again.
-    std::uint32_t Version = 1;
 };
 
 class IconRegistry {
@@ -33,7 +31,7 @@ public:
 
     // The shape that draws the icon. Registering a name again returns the shape it already has
     // (it must come with the same painter).
-    ImageShape Register(std::string_view name, IconPainter paint, std::uint32_t version = 1);
+    ImageShape Register(std::string_view name, IconPainter paint);
 
     // In the order they were registered.
     const std::vector<Icon>& GetAll() const { return _icons; }
@@ -41,9 +39,6 @@ public:
     const Icon* Find(ImageShape shape) const;
     // The shape of the icon with this name, matched without regard to case.
     bool FindByName(std::string_view name, ImageShape& shape) const;
-    // Changes whenever the set does (a name, the order, a version): what keeps painted icons
-    // between starts keys on it.
-    std::uint64_t GetKey() const;
 
 private:
     std::vector<Icon> _icons;

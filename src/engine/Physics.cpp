@@ -41,6 +41,24 @@ struct Contact {
     uint32_t Generation;
 };
 
+// A trigger's neighbourhood, as dynamic trees keep fat bounds: the non-trigger colliders whose
+// bounds met a box grown around its sweep, taken from the grid when the box was made. While the
+// grid stays as it was and the trigger's sweep stays inside the box, those are all it can touch,
+// so a step tests them without a walk over the grid's cells.
+// Room for the colliders around a typical one and itself; the box and the first few sit on one
+// cache line.
+struct alignas(64) Neighbourhood {
+    static constexpr uint32_t kMax = 24;
+    Aabb Box;
+    uint32_t Epoch = 0;  // the grid's epoch when it was taken; 0: none
+    uint32_t Count = 0;  // more than kMax: too crowded to keep, the step walks the grid
+    uint32_t Ids[kMax];
+};
+// How far the box reaches beyond the sweep, in world units, and how many of the last step's moves
+// it reaches ahead along the way the trigger went.
+constexpr float kNeighbourhoodMargin = 0.25f;
+constexpr float kNeighbourhoodAhead = 4.f;
+
 struct Proxy {
     Collider* Owner = nullptr;  // none: a free slot
     GameObject* Object = nullptr;
@@ -53,8 +71,6 @@ struct Proxy {
     bool Oversized = false;
     bool Fresh = false;     // a trigger activated since the last step
     bool Queued = false;    // waiting in the refresh list
-    // The next collider on the same transform; the transform's tracker value names the first.
-    uint32_t NextOnXform = 0xFFFFFFFFu;
     CellRect Rect;
     ShapeParams Params;  // the collider's, as last told
     Vector3 PreviousCenter{0, 0, 0};
@@ -83,6 +99,11 @@ struct Event {
     uint32_t Trigger, TriggerGeneration;
     uint32_t Other, OtherGeneration;
 };
+
+bool Contains(const Aabb& outer, const Aabb& inner) {
+    return inner.Min.x >= outer.Min.x && inner.Min.y >= outer.Min.y && inner.Min.z >= outer.Min.z &&
+           inner.Max.x <= outer.Max.x && inner.Max.y <= outer.Max.y && inner.Max.z <= outer.Max.z;
+}
 
 bool Finite(const Aabb& b) {
     return std::isfinite(b.Min.x) && std::isfinite(b.Min.y) && std::isfinite(b.Min.z) && std::isfinite(b.Max.x) &&
@@ -168,6 +189,16 @@ struct PhysicsWorld::Impl {
     std::vector<WorldShape> Shapes;
     std::vector<Aabb> Boxes;
     std::vector<uint32_t> Marks;
+    std::vector<Neighbourhood> Near;  // by proxy, for triggers
+    // By proxy, apart from the rest so that following the moved transforms touches little: the
+    // next collider on the same transform (the transform's tracker value names the first), and
+    // for a trigger whether its transform moved since the step last made its shape.
+    std::vector<uint32_t> NextOnXform;
+    enum : uint8_t { kNotTrigger, kTrigger, kTriggerMoved };
+    std::vector<uint8_t> TriggerState;
+    // Bumped whenever the grid's content changes (a non-trigger collider put in, moved or taken
+    // out), so that every trigger's neighbourhood is taken again.
+    uint32_t GridEpoch = 1;
     std::vector<GameObject*> Objects;  // each collider's object, for the layer tests
     uint32_t MarkStamp = 0;
     std::vector<uint32_t> FreeSlots;
@@ -247,10 +278,18 @@ struct PhysicsWorld::Impl {
         return count <= kMaxCellsPerCollider;
     }
 
+    void GridChanged() {
+        if (++GridEpoch == 0) {
+            for (Neighbourhood& n : Near) n.Epoch = 0;
+            GridEpoch = 1;
+        }
+    }
+
     void Insert(uint32_t id) {
         Proxy& p = Proxies[id];
         const Aabb& b = Boxes[id];
         p.InGrid = true;
+        GridChanged();
         CellRect r;
         if (!RectOf(b, r) || !Cover(r)) {
             p.Oversized = true;
@@ -300,6 +339,7 @@ struct PhysicsWorld::Impl {
         Proxy& p = Proxies[id];
         if (!p.InGrid) return;
         p.InGrid = false;
+        GridChanged();
         if (p.Oversized) {
             p.Oversized = false;
             Oversized.erase(std::find(Oversized.begin(), Oversized.end(), id));
@@ -334,6 +374,7 @@ struct PhysicsWorld::Impl {
         }
         CellRect r;
         if (p.InGrid && !p.Oversized && RectOf(b, r) && r == p.Rect) {
+            GridChanged();
             for (int x = r.X0; x <= r.X1; ++x) {
                 for (int z = r.Z0; z <= r.Z1; ++z) {
                     Cell& cell = Cells[static_cast<size_t>(FindCell(x, z))];
@@ -488,12 +529,29 @@ struct PhysicsWorld::Impl {
             if (p.Owner && p.Active) Rebuild(id);
         }
         Refresh.clear();
-        // Only the transforms that moved: the scene lists each tracked one once per change.
+        // Only the transforms that moved: the scene lists each tracked one once per change. Queries
+        // never see triggers, so a trigger's shape is made by the step, the one that reads it.
         TheScene->TakeMoved([this](Transform& t) {
-            for (uint32_t id = t.GetTracker() - 1; id != kNoProxy; id = Proxies[id].NextOnXform)
-                if (Proxies[id].Active) Rebuild(id);
-            t.GetLocalToWorldMatrix();  // read, so that its next change lists it again
+            bool trigger = false;
+            for (uint32_t id = t.GetTracker() - 1; id != kNoProxy; id = NextOnXform[id]) {
+                if (TriggerState[id] != kNotTrigger) {
+                    TriggerState[id] = kTriggerMoved;
+                    trigger = true;
+                } else if (Proxies[id].Active) {
+                    Rebuild(id);
+                }
+            }
+            // Read, so that a change of an ancestor reaches it again. A moved trigger's is read
+            // when the step makes its shape, or when it is switched on again.
+            if (!trigger) t.GetLocalToWorldMatrix();
         });
+    }
+
+    // A moved trigger's shape, made before the step reads it.
+    void RebuildMovedTrigger(uint32_t id) {
+        if (TriggerState[id] != kTriggerMoved) return;
+        TriggerState[id] = kTrigger;
+        Rebuild(id);
     }
 
     static constexpr uint32_t kNoProxy = 0xFFFFFFFFu;
@@ -502,20 +560,20 @@ struct PhysicsWorld::Impl {
     void Track(uint32_t id) {
         Proxy& p = Proxies[id];
         const uint32_t first = p.Xform->GetTracker();
-        p.NextOnXform = first == 0 ? kNoProxy : first - 1;
+        NextOnXform[id] = first == 0 ? kNoProxy : first - 1;
         p.Xform->SetTracker(id + 1);
     }
     void Untrack(uint32_t id) {
         Proxy& p = Proxies[id];
         const uint32_t first = p.Xform->GetTracker() - 1;
         if (first == id) {
-            p.Xform->SetTracker(p.NextOnXform == kNoProxy ? 0 : p.NextOnXform + 1);
+            p.Xform->SetTracker(NextOnXform[id] == kNoProxy ? 0 : NextOnXform[id] + 1);
         } else {
             uint32_t k = first;
-            while (Proxies[k].NextOnXform != id) k = Proxies[k].NextOnXform;
-            Proxies[k].NextOnXform = p.NextOnXform;
+            while (NextOnXform[k] != id) k = NextOnXform[k];
+            NextOnXform[k] = NextOnXform[id];
         }
-        p.NextOnXform = kNoProxy;
+        NextOnXform[id] = kNoProxy;
     }
 
     uint32_t Register(Collider& c, PhysicsWorld* world);
@@ -547,6 +605,9 @@ uint32_t PhysicsWorld::Impl::Register(Collider& c, PhysicsWorld* world) {
         Boxes.emplace_back();
         Marks.push_back(0);
         Objects.push_back(nullptr);
+        Near.emplace_back();
+        NextOnXform.push_back(kNoProxy);
+        TriggerState.push_back(kNotTrigger);
     }
     Proxy& p = Proxies[id];
     p.Owner = &c;
@@ -558,10 +619,12 @@ uint32_t PhysicsWorld::Impl::Register(Collider& c, PhysicsWorld* world) {
     p.ColliderId = c.GetInstanceID();
     p.Active = c.IsActiveAndEnabled();
     p.Trigger = c.IsTrigger();
+    TriggerState[id] = p.Trigger ? kTrigger : kNotTrigger;
     ReadParams(c, p.Params);
     p.InGrid = p.Oversized = p.Queued = false;
     p.Fresh = true;
     p.ContactCount = 0;
+    Near[id].Epoch = 0;
     c._world = world;
     c._proxy = id;
     if (p.Trigger) AddTrigger(id);
@@ -577,6 +640,7 @@ void PhysicsWorld::Impl::Unregister(Collider& c) {
     if (p.Trigger) DropTrigger(id);
     p.ContactCount = 0;
     Untrack(id);
+    TriggerState[id] = kNotTrigger;
     p.Owner = nullptr;
     p.Object = nullptr;
     p.Xform = nullptr;
@@ -625,6 +689,7 @@ void PhysicsWorld::ColliderChanged(Collider& c) {
             p.Fresh = true;
         }
         p.Trigger = c.IsTrigger();
+        w.TriggerState[id] = p.Trigger ? Impl::kTrigger : Impl::kNotTrigger;
     }
     Impl::ReadParams(c, p.Params);
     w.Queue(id);
@@ -797,6 +862,7 @@ void PhysicsWorld::Step() {
         p.ContactBegin = static_cast<uint32_t>(w.NextContacts.size());
         p.ContactCount = 0;
         if (!p.Active) continue;
+        w.RebuildMovedTrigger(id);
         const WorldShape& shape = w.Shapes[id];
         const Vector3 from = p.Fresh ? shape.Center : p.PreviousCenter;
         p.PreviousCenter = shape.Center;
@@ -822,7 +888,7 @@ void PhysicsWorld::Step() {
         const Aabb swept{glm::min(now.Min, now.Min - delta) - Vector3(kSlop),
                          glm::max(now.Max, now.Max - delta) + Vector3(kSlop)};
         w.Scratch.clear();
-        w.ForEachNear(swept, [&](uint32_t other) {
+        auto test = [&](uint32_t other) {
             float t;
             Vector3 n;
             if (!Sweep(cast, d, moved ? len : 0.f, w.Shapes[other], t, n)) return;
@@ -832,7 +898,27 @@ void PhysicsWorld::Step() {
             float tEnd;
             const bool atEnd = !moved || Sweep(shape, Vector3(0, 0, 0), 0.f, w.Shapes[other], tEnd, n);
             w.Scratch.push_back(Found{other, t, q.ColliderId, n, atEnd});
-        });
+        };
+        Neighbourhood& near = w.Near[id];
+        if (near.Epoch != w.GridEpoch || !Contains(near.Box, swept)) {
+            near.Box = Aabb{swept.Min - Vector3(kNeighbourhoodMargin), swept.Max + Vector3(kNeighbourhoodMargin)};
+            const Vector3 ahead = delta * kNeighbourhoodAhead;
+            near.Box.Min += glm::min(ahead, Vector3(0.f));
+            near.Box.Max += glm::max(ahead, Vector3(0.f));
+            near.Epoch = Finite(near.Box) ? w.GridEpoch : 0;
+            near.Count = 0;
+            w.ForEachNear(near.Box, [&](uint32_t other) {
+                if (near.Count < Neighbourhood::kMax) near.Ids[near.Count] = other;
+                ++near.Count;
+            });
+        }
+        // The order found does not matter: what the sweep touched is sorted below.
+        if (near.Count > Neighbourhood::kMax) {
+            w.ForEachNear(swept, test);
+        } else {
+            for (uint32_t k = 0; k < near.Count; ++k)
+                if (w.Boxes[near.Ids[k]].Overlaps(swept)) test(near.Ids[k]);
+        }
         if (w.Scratch.empty()) continue;
         if (w.Scratch.size() > 1) std::sort(w.Scratch.begin(), w.Scratch.end(), FoundBefore);
         // New: touched along the sweep but not touching at the end of the previous step.

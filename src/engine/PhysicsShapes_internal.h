@@ -53,7 +53,9 @@ struct Polytope {
     int Edges(Vector3* from, Vector3* to) const;
 };
 
-struct WorldShape {
+// A sphere uses the first half line only; on lines of their own, a pass over many spheres reads one
+// line of each.
+struct alignas(64) WorldShape {
     ShapeKind Kind = ShapeKind::Sphere;
     bool Empty = false;  // no volume: touches nothing
     Vector3 Center{0, 0, 0};

@@ -1,6 +1,7 @@
 #include "engine/PrefsStore.h"
 
 #include <cassert>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -15,7 +16,7 @@ namespace {
 
 constexpr double WriteInterval = 1.0;
 
-// Fills the maps from the file's JSON, or returns why the file is unusable.
+// Reads the file's JSON into `ints` and `floats`, or returns why the file is unusable.
 std::optional<std::string> ParsePrefs(const std::string& text, std::map<std::string, int>& ints,
                                       std::map<std::string, float>& floats) {
     nlohmann::json root;
@@ -60,8 +61,7 @@ PrefsStore::~PrefsStore() {
 
 void PrefsStore::Open(const std::filesystem::path& file, FileWriter* writer) {
     _file = file;
-    _ints.clear();
-    _floats.clear();
+    _values.clear();
     _dirty = false;
     _readOnly = false;
     if (writer) {
@@ -80,53 +80,69 @@ void PrefsStore::Open(const std::filesystem::path& file, FileWriter* writer) {
     std::string unreadable;
     std::optional<std::string> text = ReadWholeFile(file, MaxPrefsBytes, &unreadable);
     std::optional<std::string> problem = !text ? std::optional<std::string>(unreadable) : JsonTooDeep(*text);
-    if (!problem) problem = ParsePrefs(*text, _ints, _floats);
+    std::map<std::string, int> ints;
+    std::map<std::string, float> floats;
+    if (!problem) problem = ParsePrefs(*text, ints, floats);
     if (problem) {
-        _ints.clear();
-        _floats.clear();
         _readOnly = !MoveAsideCorrupt(file, *problem);
+        return;
+    }
+    for (const auto& [key, value] : ints) Insert(key).Int = value;
+    for (const auto& [key, value] : floats) {
+        Value& v = Insert(key);
+        v.IsFloat = true;
+        v.Float = value;
     }
 }
 
+// A key's quoted form is made once, when the key first appears, with the JSON library's own
+// escaping (bad UTF-8 replaced), so the file reads as the library would write it.
+PrefsStore::Value& PrefsStore::Insert(const std::string& key) {
+    auto [it, added] = _values.try_emplace(key);
+    if (added) it->second.Key = nlohmann::json(key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return it->second;
+}
+
 int PrefsStore::GetInt(const std::string& key, int defaultValue) const {
-    auto it = _ints.find(key);
-    return it == _ints.end() ? defaultValue : it->second;
+    auto it = _values.find(key);
+    return it == _values.end() || it->second.IsFloat ? defaultValue : it->second.Int;
 }
 
 void PrefsStore::SetInt(const std::string& key, int value) {
-    auto it = _ints.find(key);
-    if (it != _ints.end() && it->second == value) return;
-    _ints[key] = value;
-    _floats.erase(key);
+    auto it = _values.find(key);
+    if (it != _values.end() && !it->second.IsFloat && it->second.Int == value) return;
+    Value& v = it != _values.end() ? it->second : Insert(key);
+    v.IsFloat = false;
+    v.Int = value;
     MarkChanged();
 }
 
 float PrefsStore::GetFloat(const std::string& key, float defaultValue) const {
-    auto it = _floats.find(key);
-    return it == _floats.end() ? defaultValue : it->second;
+    auto it = _values.find(key);
+    return it == _values.end() || !it->second.IsFloat ? defaultValue : it->second.Float;
 }
 
 void PrefsStore::SetFloat(const std::string& key, float value) {
     // JSON has no infinity or NaN: such a value could never be read back.
     assert(std::isfinite(value) && "PrefsStore::SetFloat: the value must be finite");
     if (!std::isfinite(value)) return;
-    auto it = _floats.find(key);
-    if (it != _floats.end() && it->second == value) return;
-    _floats[key] = value;
-    _ints.erase(key);
+    auto it = _values.find(key);
+    if (it != _values.end() && it->second.IsFloat && it->second.Float == value) return;
+    Value& v = it != _values.end() ? it->second : Insert(key);
+    v.IsFloat = true;
+    v.Float = value;
     MarkChanged();
 }
 
-bool PrefsStore::HasKey(const std::string& key) const { return _ints.count(key) || _floats.count(key); }
+bool PrefsStore::HasKey(const std::string& key) const { return _values.count(key) != 0; }
 
 void PrefsStore::DeleteKey(const std::string& key) {
-    if (_ints.erase(key) + _floats.erase(key) > 0) MarkChanged();
+    if (_values.erase(key) > 0) MarkChanged();
 }
 
 void PrefsStore::DeleteAll() {
-    if (_ints.empty() && _floats.empty()) return;
-    _ints.clear();
-    _floats.clear();
+    if (_values.empty()) return;
+    _values.clear();
     MarkChanged();
 }
 
@@ -153,20 +169,45 @@ bool PrefsStore::Flush() {
     return !_writer->IsPending(_file);
 }
 
-// The writer builds the text from a copy of the values, off the main thread when it is threaded.
+// {"float": {...}, "int": {...}} with one space of indent per level, keys in order: the bytes the
+// JSON library's dump(1) gives for the same values (floats as the doubles they widen to).
+void PrefsStore::Serialize() {
+    constexpr size_t kNumberChars = 32;  // the longest int or double either writes is 25
+    size_t bound = 64;
+    for (const auto& [key, v] : _values) bound += v.Key.size() + kNumberChars + 8;
+    _text.clear();
+    if (_text.capacity() < bound) _text.reserve(bound + bound / 2);
+
+    _text += "{\n";
+    for (const bool floats : {true, false}) {
+        _text += floats ? " \"float\": {" : " \"int\": {";
+        bool first = true;
+        for (const auto& [key, v] : _values) {
+            if (v.IsFloat != floats) continue;
+            _text += first ? "\n  " : ",\n  ";
+            first = false;
+            _text += v.Key;
+            _text += ": ";
+            char number[64];
+            char* end = floats
+                            ? nlohmann::detail::to_chars(number, number + sizeof number, static_cast<double>(v.Float))
+                            : std::to_chars(number, number + sizeof number, v.Int).ptr;
+            _text.append(number, end);
+        }
+        _text += first ? "}" : "\n }";
+        _text += floats ? ",\n" : "\n";
+    }
+    _text += "}\n";
+}
+
+// The text is made here, on the main thread, into a buffer kept for it and copied into the
+// writer's own, so handing it over allocates nothing; it takes microseconds for the few keys.
 void PrefsStore::Write() {
     _dirty = false;
     if (_file.empty() || _readOnly) return;
     ++_writeCount;
-    _writer->Submit(
-        _file,
-        [ints = _ints, floats = _floats] {
-            nlohmann::json root = {{"int", nlohmann::json::object()}, {"float", nlohmann::json::object()}};
-            for (const auto& [key, value] : ints) root["int"][key] = value;
-            for (const auto& [key, value] : floats) root["float"][key] = value;
-            return root.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-        },
-        "preferences not saved");
+    Serialize();
+    _writer->SubmitBytes(_file, _text, "preferences not saved");
 }
 
 }  // namespace engine

@@ -38,16 +38,26 @@ public:
     bool Flush();
     // Hands over anything changed without waiting (focus loss).
     void Commit();
-    // Writes handed over so far (the allocation test counts the frames that made one apart).
+    // Writes handed over so far.
     int GetWriteCount() const { return _writeCount; }
 
 private:
+    struct Value {
+        bool IsFloat = false;
+        int Int = 0;
+        float Float = 0.f;
+        std::string Key;  // as the file writes it: quoted, escaped
+    };
+    Value& Insert(const std::string& key);
     void MarkChanged() { _dirty = true; }
+    // Writes the file's text into _text, which was reserved for it: once the keys stand, a write
+    // allocates nothing on the main thread.
+    void Serialize();
     void Write();
 
     std::filesystem::path _file;
-    std::map<std::string, int> _ints;
-    std::map<std::string, float> _floats;
+    std::map<std::string, Value> _values;
+    std::string _text;  // the file's text, handed over by copy
     bool _dirty = false;
     int _writeCount = 0;
     // A file that could not be moved aside must not be overwritten: the store stays in memory.

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 
 #include "engine/Application.h"
 
@@ -68,7 +69,11 @@ const Matrix4& Transform::GetLocalToWorldMatrix() const {
     return _world;
 }
 
-Vector3 Transform::GetPosition() const { return Vector3(GetLocalToWorldMatrix()[3]); }
+// At the root the world position is the local one, as the matrix would give it (adding zero
+// turns a negative zero positive, as the matrix product does), without making the matrix.
+Vector3 Transform::GetPosition() const {
+    return _parent ? Vector3(GetLocalToWorldMatrix()[3]) : _localPosition + Vector3(0.f);
+}
 
 Quaternion Transform::GetRotation() const {
     return _parent ? _parent->GetRotation() * _localRotation : _localRotation;
@@ -172,6 +177,56 @@ Transform* Transform::Find(const std::string& name) const {
 }
 
 // ---- GameObject ----
+
+namespace {
+
+// Blocks of one size, carved from 256 KiB chunks and recycled through a free list. Memory checkers
+// see plain heap blocks instead, so they can still catch misuse.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kObjectSlab = false;
+#else
+constexpr bool kObjectSlab = true;
+#endif
+constexpr std::size_t kObjectAlign = alignof(GameObject);
+constexpr std::size_t kObjectBlock = (sizeof(GameObject) + kObjectAlign - 1) / kObjectAlign * kObjectAlign;
+constexpr std::size_t kObjectChunk = 256 * 1024;
+
+struct ObjectSlab {
+    void* free = nullptr;
+    char* next = nullptr;
+    char* end = nullptr;
+};
+ObjectSlab g_objectSlab;
+
+}  // namespace
+
+void* GameObject::operator new(std::size_t size) {
+    assert(size == sizeof(GameObject) && "scene objects are not derived from");
+    if (!kObjectSlab) return ::operator new(size, std::align_val_t(kObjectAlign));
+    ObjectSlab& s = g_objectSlab;
+    if (s.free) {
+        void* p = s.free;
+        s.free = *static_cast<void**>(p);
+        return p;
+    }
+    if (s.next == nullptr || s.next + kObjectBlock > s.end) {
+        // Chunks live as long as the program.
+        s.next = static_cast<char*>(::operator new(kObjectChunk, std::align_val_t(kObjectAlign)));
+        s.end = s.next + kObjectChunk;
+    }
+    void* p = s.next;
+    s.next += kObjectBlock;
+    return p;
+}
+
+void GameObject::operator delete(void* p, std::size_t) {
+    if (!kObjectSlab) {
+        ::operator delete(p, std::align_val_t(kObjectAlign));
+        return;
+    }
+    *static_cast<void**>(p) = g_objectSlab.free;
+    g_objectSlab.free = p;
+}
 
 GameObject::GameObject(Scene& scene, std::string name, int id)
     : _scene(&scene), _name(std::move(name)), _instanceId(id) {

@@ -121,6 +121,12 @@ public:
     GameObject& operator=(const GameObject&) = delete;
     ~GameObject();
 
+    // Objects come from a slab of their own, so the objects of one tree, made one after another,
+    // sit side by side: a frame pass over many such trees (a tween of every child, the roots'
+    // moves) walks memory in order instead of jumping between heap blocks.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size);
+
     const std::string& GetName() const { return _name; }
     void SetName(std::string name) { _name = std::move(name); }
     int GetInstanceID() const { return _instanceId; }

@@ -1,6 +1,8 @@
 // The tween service behind Tween.h. In this file, in order:
 // - a slot's kinds, flags and eases, the blocks its callbacks live in, and its cold fields (`Info`)
-// - `Columns` and `ApplyValues`: each kind's value at an eased progress, for both update paths
+// - `Columns`, `Track` and `ApplyValues`: each kind's value at an eased progress, for every path
+// - the pass's two loops that run no game code: plain tweens (`RunPlainTweens`) and side-by-side
+//   sequences (`RunFastSequences`: stepped over their packed tracks, what they write asked for ahead)
 // - `TweenService::Impl`, in its own sections: slots (allocated, found, freed), values (the start
 //   and end of each kind), time (the update pass, loops, sequences by the fast path or the general
 //   one), building (a tween placed in a sequence)
@@ -13,6 +15,7 @@
 #include <array>
 #include <cassert>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/Render.h"
@@ -59,6 +62,17 @@ enum : uint8_t {
     FlagEnded = 128,   // killed or completed, waiting to be freed
 };
 constexpr uint8_t kFastMask = FlagLive | FlagStarted | FlagSimple;
+
+// How the update pass drives a sequence.
+enum : uint8_t {
+    kSequenceGeneral,  // through Advance, which may run game code
+    kSequenceUniform,  // its tweens all run its whole length side by side (see IsUniform)
+    kSequenceFast,     // uniform, started, and nothing of it runs game code (see CanRunFast):
+                       // stepped over its tracks by the pass's loop for such (RunFastSequences)
+};
+// How many roots ahead of the one updated the pass asks for the objects a fast sequence writes;
+// its tracks are asked for twice as far ahead.
+constexpr size_t kPrefetchAhead = 8;
 
 inline float EaseOf(Ease ease, float t) {
     switch (ease) {
@@ -142,23 +156,21 @@ struct Info {
     uint32_t onUpdate = kNone;
     uint32_t setter = kNone;
     uint32_t getter = kNone;
-    // In a sequence: the sequence and the neighbours in placement order.
+    // In a sequence: the sequence and the one placed before (the next is a hot column).
     uint32_t parent = kNone;
-    uint32_t next = kNone;
     uint32_t prev = kNone;
     float seqStart = 0.f;  // where it starts in the sequence
     float span = 0.f;      // its length there: duration x loops
-    // A sequence: its children and where the last evaluation left its time in the current loop.
-    uint32_t first = kNone;
+    // A sequence: its last child (the first is a hot column).
     uint32_t last = kNone;
-    float lastStart = 0.f;   // start of the last placed child, where Join places the next
-    float prevEased = 0.f;   // eased time, for which children to update
-    float prevPos = -1.f;    // plain time, for callbacks passed; -1 at a loop's start
+    float lastStart = 0.f;  // start of the last placed child, where Join places the next
 };
 
 }  // namespace
 
 float EvaluateEase(Ease ease, float t) { return EaseOf(ease, Clamp01(t)); }
+
+struct Track;
 
 // Raw views of the hot columns, for a stretch of the pass in which no game code runs (nothing
 // can add a tween and move the storage). Indexes like the service's own vectors, so the value
@@ -174,88 +186,266 @@ struct Columns {
     const float* to[4];
     const float* arc[2];
     void* const* target;
+    const uint8_t* sequenceState;
+    const uint32_t* firstChild;
+    const uint32_t* nextSibling;
+    float* prevEased;
+    float* prevPos;
+    Info* info;
+    const Track* tracks;
+};
+
+// One slot of the columns, as the value code below reads a tween.
+template <class Store>
+struct SlotValues {
+    const Store& s;
+    uint32_t i;
+    Kind GetKind() const { return s.kind[i]; }
+    void* Target() const { return s.target[i]; }
+    float From(int c) const { return s.from[c][i]; }
+    float To(int c) const { return s.to[c][i]; }
+    float Arc(int c) const { return s.arc[c][i]; }
+};
+
+// The two ends of a float tween, as the value code reads them.
+struct FloatEnds {
+    float from, to;
+    float From(int) const { return from; }
+    float To(int) const { return to; }
+};
+
+// A tween of a fast sequence on one cache line: all the pass reads to update it, copied from the
+// columns when its sequence turns fast. Nothing of it changes after its start but the ease, and a
+// new ease sends the sequence back to be copied again.
+struct alignas(64) Track {
+    void* target = nullptr;
+    float from[4] = {};
+    float to[4] = {};
+    float arc[2] = {};
+    float duration = 0.f;
+    float invDuration = 0.f;
+    uint32_t next = kNone;  // the next tween of the sequence
+    Kind kind = Kind::Float;
+    Ease ease = Ease::OutQuad;
+
+    Kind GetKind() const { return kind; }
+    void* Target() const { return target; }
+    float From(int c) const { return from[c]; }
+    float To(int c) const { return to[c]; }
+    float Arc(int c) const { return arc[c]; }
 };
 
 // One component at eased progress `k`; exactly the end value at 1.
-template <class Store>
-inline float LerpOf(const Store& s, int c, uint32_t i, float k) {
-    const float a = s.from[c][i];
-    const float b = s.to[c][i];
+template <class V>
+inline float LerpOf(const V& v, int c, float k) {
+    const float a = v.From(c);
+    const float b = v.To(c);
     return k == 1.f ? b : a + (b - a) * k;
 }
 
-template <class Store>
-inline Vector3 Lerp3(const Store& s, uint32_t i, float k) {
-    return {LerpOf(s, 0, i, k), LerpOf(s, 1, i, k), LerpOf(s, 2, i, k)};
+template <class V>
+inline Vector3 Lerp3(const V& v, float k) {
+    return {LerpOf(v, 0, k), LerpOf(v, 1, k), LerpOf(v, 2, k)};
 }
 
-template <class Store>
-inline Color Lerp4(const Store& s, uint32_t i, float k) {
-    return {LerpOf(s, 0, i, k), LerpOf(s, 1, i, k), LerpOf(s, 2, i, k), LerpOf(s, 3, i, k)};
+template <class V>
+inline Color Lerp4(const V& v, float k) {
+    return {LerpOf(v, 0, k), LerpOf(v, 1, k), LerpOf(v, 2, k), LerpOf(v, 3, k)};
 }
+
+// sin(x) for the arcs of a spherical interpolation. Their angles lie within [-pi, pi] (an arc of
+// at most a quarter turn, scaled by an eased progress that overshoots by well under half): folded
+// into [-pi/2, pi/2], the odd series to x^11 is within 2e-7 of the sine there, at a fraction of
+// the library's cost. Anything else goes to the library.
+inline float SinOfArc(float x) {
+    constexpr float kPi = 3.14159265358979f;
+    constexpr float kHalfPi = 1.57079632679490f;
+    if (!(std::fabs(x) <= kPi)) return std::sin(x);
+    if (x > kHalfPi)
+        x = kPi - x;
+    else if (x < -kHalfPi)
+        x = -kPi - x;
+    const float x2 = x * x;
+    float p = -1.f / 39916800.f;
+    p = p * x2 + 1.f / 362880.f;
+    p = p * x2 - 1.f / 5040.f;
+    p = p * x2 + 1.f / 120.f;
+    p = p * x2 - 1.f / 6.f;
+    return x + x * x2 * p;
+}
+
+// The weights of the start and the end of a spherical interpolation, kept for the next: tweens
+// turned together by one sequence (a pair of wings) share their progress and their arc's angle,
+// and so their weights.
+struct ArcWeights {
+    float k = std::numeric_limits<float>::quiet_NaN();  // equal to nothing
+    float angle = 0.f, invSin = 0.f;
+    float start = 0.f, end = 0.f;
+
+    void At(float progress, float arcAngle, float arcInvSin) {
+        if (progress == k && arcAngle == angle && arcInvSin == invSin) return;
+        k = progress;
+        angle = arcAngle;
+        invSin = arcInvSin;
+        start = SinOfArc((1.f - progress) * arcAngle) * arcInvSin;
+        end = SinOfArc(progress * arcAngle) * arcInvSin;
+    }
+};
 
 // Spherical interpolation with the arc's angle and 1 / sin(angle) worked out at the start; `from`
 // was turned to the end's side then, so this is the short way.
-template <class Store>
-inline Quaternion SlerpOf(const Store& s, uint32_t i, float k) {
-    const Quaternion a(s.from[3][i], s.from[0][i], s.from[1][i], s.from[2][i]);
-    const Quaternion b(s.to[3][i], s.to[0][i], s.to[1][i], s.to[2][i]);
+template <class V>
+inline Quaternion SlerpOf(const V& v, float k, ArcWeights& weights) {
+    const Quaternion a(v.From(3), v.From(0), v.From(1), v.From(2));
+    const Quaternion b(v.To(3), v.To(0), v.To(1), v.To(2));
     if (k == 1.f) return b;
     if (k == 0.f) return a;
-    const float angle = s.arc[0][i];
+    const float angle = v.Arc(0);
     if (angle <= 0.f) return a + (b - a) * k;  // too close for the sines; normalised when set
-    const float invSin = s.arc[1][i];
-    return a * (std::sin((1.f - k) * angle) * invSin) + b * (std::sin(k * angle) * invSin);
+    weights.At(k, angle, v.Arc(1));
+    return a * weights.start + b * weights.end;
 }
 
 // Sets the values of any kind but the setter's, which runs game code.
-template <class Store>
-void ApplyValues(const Store& s, uint32_t i, float k) {
-    Transform* t = static_cast<Transform*>(s.target[i]);
-    switch (s.kind[i]) {
-        case Kind::Float:
-            *static_cast<float*>(s.target[i]) = LerpOf(s, 0, i, k);
-            break;
-        case Kind::Position:
-            t->SetPosition(Lerp3(s, i, k));
-            break;
-        case Kind::LocalPosition:
-            t->SetLocalPosition(Lerp3(s, i, k));
-            break;
+template <class V>
+void ApplyValues(const V& v, float k, ArcWeights& weights) {
+    Transform* t = static_cast<Transform*>(v.Target());
+    switch (v.GetKind()) {
+        case Kind::Float: *static_cast<float*>(v.Target()) = LerpOf(v, 0, k); break;
+        case Kind::Position: t->SetPosition(Lerp3(v, k)); break;
+        case Kind::LocalPosition: t->SetLocalPosition(Lerp3(v, k)); break;
         case Kind::LocalY: {
             Vector3 p = t->GetLocalPosition();
-            p.y = LerpOf(s, 0, i, k);
+            p.y = LerpOf(v, 0, k);
             t->SetLocalPosition(p);
             break;
         }
-        case Kind::RotateFast:
-            t->SetLocalRotation(SlerpOf(s, i, k));
-            break;
-        case Kind::RotateBeyond360:
-            t->SetLocalEulerAngles(Lerp3(s, i, k));
-            break;
-        case Kind::Scale:
-            t->SetLocalScale(Lerp3(s, i, k));
-            break;
+        case Kind::RotateFast: t->SetLocalRotation(SlerpOf(v, k, weights)); break;
+        case Kind::RotateBeyond360: t->SetLocalEulerAngles(Lerp3(v, k)); break;
+        case Kind::Scale: t->SetLocalScale(Lerp3(v, k)); break;
         case Kind::ScaleX:
         case Kind::ScaleY:
         case Kind::ScaleZ: {
-            Vector3 v = t->GetLocalScale();
-            v[static_cast<int>(s.kind[i]) - static_cast<int>(Kind::ScaleX)] = LerpOf(s, 0, i, k);
-            t->SetLocalScale(v);
+            Vector3 scale = t->GetLocalScale();
+            scale[static_cast<int>(v.GetKind()) - static_cast<int>(Kind::ScaleX)] = LerpOf(v, 0, k);
+            t->SetLocalScale(scale);
             break;
         }
-        case Kind::MaterialColor:
-            static_cast<Material*>(s.target[i])->SetColor(Lerp4(s, i, k));
-            break;
-        case Kind::GraphicColor:
-            static_cast<Graphic*>(s.target[i])->SetColor(Lerp4(s, i, k));
-            break;
+        case Kind::MaterialColor: static_cast<Material*>(v.Target())->SetColor(Lerp4(v, k)); break;
+        case Kind::GraphicColor: static_cast<Graphic*>(v.Target())->SetColor(Lerp4(v, k)); break;
         case Kind::FloatSetter:
         case Kind::Call:
         case Kind::Sequence:
             break;
     }
+}
+
+// The tweens of a fast sequence at its eased time. Each plays once over the sequence's length,
+// so its span there is its duration.
+inline void ApplyFastChildren(const Columns& c, uint32_t s, float eased) {
+    ArcWeights weights;
+    for (uint32_t k = c.firstChild[s]; k != kNone;) {
+        const Track& track = c.tracks[k];
+        const float span = track.duration;
+        const float local = std::clamp(eased, 0.f, span);
+        const float q = local < span ? std::min(local * track.invDuration, 1.f) : 1.f;
+        ApplyValues(track, track.ease == Ease::OutQuad ? q * (2.f - q) : EaseOf(track.ease, q), weights);
+        k = track.next;
+    }
+}
+
+// Moves a fast sequence on by `dt`: what Advance, WrapCycle, EvaluateSequence and Sweep do for
+// it, with the same arithmetic, without their general bookkeeping. No game code runs here. A
+// loop end is taken when the next loop starts and it is the only one passed; false leaves the
+// rest (a last loop, frames longer than a loop) to Advance, with nothing changed. Advance shows
+// the loop's end (and a restart's start) before the values of the new loop; with no callback to
+// see them, and every tween written again at once, those writes cannot show and are skipped.
+inline bool StepFastSequence(const Columns& c, uint32_t s, float dt) {
+    const float dur = c.duration[s];
+    float t = c.time[s] + dt;
+    if (!(t < dur - kTimeEpsilon)) {
+        Info& in = c.info[s];
+        const float next = std::max(t - dur, 0.f);
+        if (!(next < dur - kTimeEpsilon) || (in.loops >= 0 && in.loopsDone + 1 >= in.loops)) return false;
+        if (in.loops >= 0) ++in.loopsDone;
+        if (in.loopType == LoopType::Yoyo) c.flags[s] = static_cast<uint8_t>(c.flags[s] ^ FlagReversed);
+        t = next;
+    }
+    c.time[s] = t;
+    float p = std::min(t / dur, 1.f);
+    if (c.flags[s] & FlagReversed) p = 1.f - p;
+    const Ease e = c.ease[s];
+    const float eased = (e == Ease::Linear ? p : EaseOf(e, p)) * dur;
+    c.prevEased[s] = eased;
+    c.prevPos[s] = p * dur;
+    ApplyFastChildren(c, s, eased);
+    return true;
+}
+
+// Asks, in two steps, for what the update of a fast sequence further down the pass reads: the
+// tracks of its tweens, then the objects they write, so that fetching them from memory overlaps
+// the work on the sequences before it. Tweens placed one after another take slots one after
+// another, so the tracks are asked for as the first and the one beside it, without reading one.
+inline void PrefetchTracks(const Columns& c, uint32_t s) {
+    if (c.sequenceState[s] != kSequenceFast) return;
+    const Track* first = &c.tracks[c.firstChild[s]];
+    __builtin_prefetch(first);
+    __builtin_prefetch(first + 1);
+}
+inline void PrefetchTargets(const Columns& c, uint32_t s) {
+    if (c.sequenceState[s] != kSequenceFast) return;
+    for (uint32_t k = c.firstChild[s]; k != kNone; k = c.tracks[k].next) __builtin_prefetch(c.tracks[k].target, 1);
+}
+
+// Runs the plain tweens of the update pass from `live[j]` on, up to the first that is not plain
+// or ends a loop; returns where it stopped. The columns a float tween reads are held in locals:
+// a write through the tween's float could otherwise be taken to change them.
+size_t RunPlainTweens(const Columns& c, const uint32_t* live, size_t j, size_t count, float scaledDelta,
+                      float unscaledDelta) {
+    uint8_t* const flags = c.flags;
+    float* const time = c.time;
+    const float* const duration = c.duration;
+    const float* const invDuration = c.invDuration;
+    const Ease* const ease = c.ease;
+    const Kind* const kind = c.kind;
+    void* const* const target = c.target;
+    const float* const from = c.from[0];
+    const float* const to = c.to[0];
+    for (; j < count; ++j) {
+        const uint32_t i = live[j];
+        const uint8_t f = flags[i];
+        if ((f & kFastMask) != kFastMask) break;
+        const float t = time[i] + ((f & FlagUnscaled) ? unscaledDelta : scaledDelta);
+        if (!(t < duration[i] - kTimeEpsilon)) break;  // a loop ends: Advance
+        time[i] = t;
+        float p = t * invDuration[i];
+        if (f & FlagReversed) p = 1.f - p;
+        const Ease e = ease[i];
+        const float k = e == Ease::OutQuad ? p * (2.f - p) : EaseOf(e, p);
+        if (kind[i] == Kind::Float) {
+            *static_cast<float*>(target[i]) = LerpOf(FloatEnds{from[i], to[i]}, 0, k);
+        } else {
+            ArcWeights weights;
+            ApplyValues(SlotValues<Columns>{c, i}, k, weights);
+        }
+    }
+    return j;
+}
+
+// Runs the fast sequences of the update pass from `live[j]` on, each between its loop ends, after
+// asking for what those further down will read; returns where it stopped, at the first that is
+// not one or that Advance must take.
+size_t RunFastSequences(const Columns& c, const uint32_t* live, size_t j, size_t count, float scaledDelta,
+                        float unscaledDelta) {
+    for (; j < count; ++j) {
+        const uint32_t s = live[j];
+        const uint8_t f = c.flags[s];
+        if (c.sequenceState[s] != kSequenceFast || !(f & FlagLive)) break;
+        if (j + 2 * kPrefetchAhead < count) PrefetchTracks(c, live[j + 2 * kPrefetchAhead]);
+        if (j + kPrefetchAhead < count) PrefetchTargets(c, live[j + kPrefetchAhead]);
+        if (!StepFastSequence(c, s, (f & FlagUnscaled) ? unscaledDelta : scaledDelta)) break;
+    }
+    return j;
 }
 
 struct TweenService::Impl {
@@ -271,8 +461,15 @@ struct TweenService::Impl {
     std::array<std::vector<float>, 2> arc;  // a shortest-way rotation: its angle and 1 / sin(angle)
     std::vector<void*> target;
     std::vector<Info> info;
-    // A sequence whose tweens all run its whole length side by side (see FastSequence).
-    std::vector<uint8_t> uniform;
+    // Sequences: how the update pass may drive it (kSequence...), its first tween, and where the
+    // last evaluation left its time in the current loop: eased, for which tweens to update, and
+    // plain, for the callbacks passed (-1 at a loop's start). Tweens in a sequence: the next one.
+    std::vector<uint8_t> sequenceState;
+    std::vector<uint32_t> firstChild;
+    std::vector<uint32_t> nextSibling;
+    std::vector<float> prevEased;
+    std::vector<float> prevPos;
+    std::vector<Track> tracks;  // tweens of fast sequences
 
     std::vector<uint32_t> freeSlots;
     std::vector<uint32_t> order;    // live roots in creation order: the update pass
@@ -306,7 +503,12 @@ struct TweenService::Impl {
             for (auto& c : arc) c.push_back(0.f);
             target.push_back(nullptr);
             info.emplace_back();
-            uniform.push_back(0);
+            sequenceState.push_back(kSequenceGeneral);
+            firstChild.push_back(kNone);
+            nextSibling.push_back(kNone);
+            prevEased.push_back(0.f);
+            prevPos.push_back(-1.f);
+            tracks.emplace_back();
             const size_t cap = flags.capacity();
             freeSlots.reserve(cap);
             order.reserve(cap);
@@ -324,7 +526,10 @@ struct TweenService::Impl {
         SetDuration(i, dur);
         for (int c = 0; c < 4; ++c) from[c][i] = to[c][i] = 0.f;
         target[i] = tgt;
-        uniform[i] = 0;
+        sequenceState[i] = kSequenceGeneral;
+        firstChild[i] = nextSibling[i] = kNone;
+        prevEased[i] = 0.f;
+        prevPos[i] = -1.f;
         const uint32_t generation = info[i].generation;
         info[i] = Info{};
         info[i].generation = generation;
@@ -362,7 +567,7 @@ struct TweenService::Impl {
         toFree.push_back(i);
         --active;
         if (kind[i] == Kind::Sequence)
-            for (uint32_t c = info[i].first; c != kNone; c = info[c].next) End(c);
+            for (uint32_t c = firstChild[i]; c != kNone; c = nextSibling[c]) End(c);
     }
 
     void ActivatePending() {
@@ -370,7 +575,7 @@ struct TweenService::Impl {
             flags[i] = static_cast<uint8_t>(flags[i] & ~FlagPending);
             if (flags[i] & (FlagEnded | FlagChild)) continue;
             flags[i] = static_cast<uint8_t>(flags[i] | FlagLive);
-            if (kind[i] == Kind::Sequence) uniform[i] = IsUniform(i);
+            if (kind[i] == Kind::Sequence && IsUniform(i)) sequenceState[i] = kSequenceUniform;
             order.push_back(i);
         }
         pending.clear();
@@ -480,8 +685,8 @@ struct TweenService::Impl {
             case Kind::Call:
                 break;
             case Kind::Sequence:
-                info[i].prevEased = 0.f;
-                info[i].prevPos = -1.f;
+                prevEased[i] = 0.f;
+                prevPos[i] = -1.f;
                 break;
         }
     }
@@ -501,14 +706,23 @@ struct TweenService::Impl {
         c.arc[0] = arc[0].data();
         c.arc[1] = arc[1].data();
         c.target = target.data();
+        c.sequenceState = sequenceState.data();
+        c.firstChild = firstChild.data();
+        c.nextSibling = nextSibling.data();
+        c.prevEased = prevEased.data();
+        c.prevPos = prevPos.data();
+        c.info = info.data();
+        c.tracks = tracks.data();
         return c;
     }
 
     void Apply(uint32_t i, float k) {
         if (kind[i] == Kind::FloatSetter)
-            setters.Get(info[i].setter)(LerpOf(*this, 0, i, k));
-        else
-            ApplyValues(*this, i, k);
+            setters.Get(info[i].setter)(LerpOf(SlotValues<Impl>{*this, i}, 0, k));
+        else {
+            ArcWeights weights;
+            ApplyValues(SlotValues<Impl>{*this, i}, k, weights);
+        }
     }
 
     void RunOnUpdate(uint32_t i) {
@@ -523,34 +737,25 @@ struct TweenService::Impl {
         updating = true;
         ++depth;
         // New tweens wait in `pending`, so the pass never sees the list grow. The inner loop runs
-        // plain tweens over raw column pointers; anything that may run game code (and so add
-        // tweens and move the columns) leaves it for Advance, after which the pointers are taken anew.
+        // plain tweens and fast sequences over raw column pointers; anything that may run game code
+        // (and so add tweens and move the columns) leaves it for Advance, after which the pointers
+        // are taken anew.
         const size_t count = order.size();
         size_t j = 0;
         while (j < count) {
             const Columns c = View();
             const uint32_t* live = order.data();
-            for (; j < count; ++j) {
-                const uint32_t i = live[j];
-                const uint8_t f = c.flags[i];
-                if ((f & kFastMask) != kFastMask) break;
-                const float t = c.time[i] + ((f & FlagUnscaled) ? unscaledDelta : scaledDelta);
-                if (!(t < c.duration[i] - kTimeEpsilon)) break;  // a loop ends: Advance
-                c.time[i] = t;
-                float p = t * c.invDuration[i];
-                if (f & FlagReversed) p = 1.f - p;
-                const Ease e = c.ease[i];
-                const float k = e == Ease::OutQuad ? p * (2.f - p) : EaseOf(e, p);
-                if (c.kind[i] == Kind::Float)
-                    *static_cast<float*>(c.target[i]) = LerpOf(c, 0, i, k);
-                else
-                    ApplyValues(c, i, k);
+            for (;;) {
+                const size_t plainEnd = RunPlainTweens(c, live, j, count, scaledDelta, unscaledDelta);
+                j = RunFastSequences(c, live, plainEnd, count, scaledDelta, unscaledDelta);
+                if (j == count || j == plainEnd) break;  // at the end, or at one for Advance
             }
             if (j == count) break;
             const uint32_t i = order[j++];
             if (!(flags[i] & FlagLive)) continue;
             const float dt = (flags[i] & FlagUnscaled) ? unscaledDelta : scaledDelta;
-            if (!FastSequence(i, dt)) Advance(i, dt);
+            if (sequenceState[i] == kSequenceUniform && CanRunFast(i)) MakeFast(i);
+            if (sequenceState[i] != kSequenceFast || !StepFastSequence(View(), i, dt)) Advance(i, dt);
         }
         --depth;
         updating = false;
@@ -596,37 +801,50 @@ struct TweenService::Impl {
 
     // Plain tweens only, each placed at the start for the sequence's whole length, played once:
     // then every evaluation of the sequence updates all of them at its own eased time and none
-    // of their ends is passed before the sequence's.
+    // of their ends is passed before the sequence's. Each writes an object of its own, so the
+    // order they are updated in (Sweep's follows the direction time runs) cannot show.
     bool IsUniform(uint32_t s) const {
-        if (info[s].first == kNone) return false;
-        for (uint32_t c = info[s].first; c != kNone; c = info[c].next) {
+        if (firstChild[s] == kNone) return false;
+        for (uint32_t c = firstChild[s]; c != kNone; c = nextSibling[c]) {
             const Info& in = info[c];
             if (!IsSimpleKind(kind[c]) || in.loops != 1 || in.seqStart != 0.f || in.span != duration[s]) return false;
+            for (uint32_t d = firstChild[s]; d != c; d = nextSibling[d])
+                if (target[d] == target[c]) return false;
         }
         return true;
     }
 
-    // A uniform sequence between its loop ends, with no per-update callback on it or its tweens:
-    // what Advance, EvaluateSequence and Sweep would do, without their general bookkeeping. No
-    // game code runs here. False: Advance must take it.
-    bool FastSequence(uint32_t s, float dt) {
-        if (!uniform[s] || !(flags[s] & FlagStarted)) return false;
-        const float dur = duration[s];
-        const float t = time[s] + dt;
-        if (!(t < dur - kTimeEpsilon)) return false;
-        Info& in = info[s];
-        if (in.onUpdate != kNone) return false;
-        for (uint32_t c = in.first; c != kNone; c = info[c].next)
-            if (!(flags[c] & FlagStarted) || info[c].onUpdate != kNone) return false;
-        time[s] = t;
-        float p = std::min(t / dur, 1.f);
-        if (flags[s] & FlagReversed) p = 1.f - p;
-        const float eased = EaseOf(ease[s], p) * dur;
-        in.prevEased = eased;
-        in.prevPos = p * dur;
-        for (uint32_t c = in.first; c != kNone; c = info[c].next)
-            EvaluateChild(c, std::clamp(eased, 0.f, info[c].span));
+    // A uniform sequence that has started, with no per-update callback on it or its tweens and no
+    // completion on its tweens: nothing of it runs game code between its own start and end.
+    bool CanRunFast(uint32_t s) const {
+        if (!(flags[s] & FlagStarted) || info[s].onUpdate != kNone) return false;
+        for (uint32_t c = firstChild[s]; c != kNone; c = nextSibling[c])
+            if (!(flags[c] & FlagStarted) || info[c].onUpdate != kNone || info[c].onComplete != kNone) return false;
         return true;
+    }
+
+    void MakeFast(uint32_t s) {
+        for (uint32_t k = firstChild[s]; k != kNone; k = nextSibling[k]) {
+            Track& track = tracks[k];
+            track.target = target[k];
+            for (int c = 0; c < 4; ++c) {
+                track.from[c] = from[c][k];
+                track.to[c] = to[c][k];
+            }
+            track.arc[0] = arc[0][k];
+            track.arc[1] = arc[1][k];
+            track.duration = duration[k];
+            track.invDuration = invDuration[k];
+            track.next = nextSibling[k];
+            track.kind = kind[k];
+            track.ease = ease[k];
+        }
+        sequenceState[s] = kSequenceFast;
+    }
+
+    // Sends a fast sequence back to the general path, for a change its tracks do not show.
+    void LeaveFast(uint32_t s) {
+        if (sequenceState[s] == kSequenceFast) sequenceState[s] = kSequenceUniform;
     }
 
     // Shows a tween or sequence at `local` seconds into its current loop.
@@ -642,17 +860,16 @@ struct TweenService::Impl {
     }
 
     void WrapCycle(uint32_t i) {
-        Info& in = info[i];
-        if (in.loopType == LoopType::Yoyo) {
+        if (info[i].loopType == LoopType::Yoyo) {
             flags[i] = static_cast<uint8_t>(flags[i] ^ FlagReversed);
-            if (kind[i] == Kind::Sequence && !(flags[i] & FlagReversed)) in.prevPos = -1.f;
+            if (kind[i] == Kind::Sequence && !(flags[i] & FlagReversed)) prevPos[i] = -1.f;
             return;
         }
         if (kind[i] != Kind::Sequence) return;
         // A restart puts every child back at its start, last placed first, then runs from zero.
-        const float fromEased = in.prevEased;
-        in.prevEased = 0.f;
-        in.prevPos = -1.f;
+        const float fromEased = prevEased[i];
+        prevEased[i] = 0.f;
+        prevPos[i] = -1.f;
         Sweep(i, fromEased, 0.f, 0.f, 0.f);
     }
 
@@ -667,10 +884,10 @@ struct TweenService::Impl {
         const float dur = duration[s];
         const float pos = p * dur;
         const float eased = EaseOf(ease[s], p) * dur;
-        const float fromEased = info[s].prevEased;
-        const float fromPos = info[s].prevPos;
-        info[s].prevEased = eased;
-        info[s].prevPos = pos;
+        const float fromEased = prevEased[s];
+        const float fromPos = prevPos[s];
+        prevEased[s] = eased;
+        prevPos[s] = pos;
         Sweep(s, fromEased, eased, fromPos, pos);
     }
 
@@ -680,9 +897,9 @@ struct TweenService::Impl {
         const float lo = std::min(fromEased, toEased);
         const float hi = std::max(fromEased, toEased);
         const bool backward = toEased < fromEased;
-        uint32_t c = backward ? info[s].last : info[s].first;
+        uint32_t c = backward ? info[s].last : firstChild[s];
         while (c != kNone) {
-            const uint32_t following = backward ? info[c].prev : info[c].next;
+            const uint32_t following = backward ? info[c].prev : nextSibling[c];
             const float start = info[c].seqStart;
             const float end = start + info[c].span;
             if (end >= lo && start <= hi) {
@@ -748,11 +965,11 @@ struct TweenService::Impl {
         in.span = duration[t] * static_cast<float>(in.loops);
         Info& seq = info[s];
         in.prev = seq.last;
-        in.next = kNone;
+        nextSibling[t] = kNone;
         if (seq.last != kNone)
-            info[seq.last].next = t;
+            nextSibling[seq.last] = t;
         else
-            seq.first = t;
+            firstChild[s] = t;
         seq.last = t;
         seq.lastStart = in.seqStart;
         SetDuration(s, std::max(duration[s], in.seqStart + in.span));
@@ -907,7 +1124,9 @@ int TweenService::GetActiveCount() const { return _impl->active; }
 
 void TweenService::SetEase(TweenHandle handle, Ease ease) {
     const uint32_t i = _impl->Find(handle);
-    if (i != kNone) _impl->ease[i] = ease;
+    if (i == kNone) return;
+    _impl->ease[i] = ease;
+    if (_impl->flags[i] & FlagChild) _impl->LeaveFast(_impl->Root(i));
 }
 
 void TweenService::SetDelay(TweenHandle handle, float seconds) {
@@ -935,6 +1154,8 @@ void TweenService::OnComplete(TweenHandle handle, TweenCallback callback) {
         _impl->callbacks.Get(in.onComplete) = std::move(callback);
     else
         in.onComplete = _impl->callbacks.Add(std::move(callback));
+    // The completion of a tween in a sequence runs game code inside the sequence's loop.
+    if (_impl->flags[i] & FlagChild) _impl->LeaveFast(_impl->Root(i));
 }
 
 void TweenService::OnUpdate(TweenHandle handle, TweenCallback callback) {
@@ -946,6 +1167,8 @@ void TweenService::OnUpdate(TweenHandle handle, TweenCallback callback) {
     else
         in.onUpdate = _impl->callbacks.Add(std::move(callback));
     _impl->flags[i] = static_cast<uint8_t>(_impl->flags[i] & ~FlagSimple);
+    // Its sequence now runs game code on every update: back to Advance.
+    _impl->LeaveFast(_impl->Root(i));
 }
 
 void TweenService::SetUpdate(TweenHandle handle, bool unscaled) {

@@ -52,6 +52,10 @@ public:
     void SetRoadLength(float length);
 
     Flowers::Flower* GetFirstFlower() const { return _firstFlower; }
+    // The bee's node is going: it flies on with none, paying nowhere, until it strays and retires.
+    void ForgetFirstFlower(const Flowers::Flower* flower) {
+        if (_firstFlower == flower) _firstFlower = nullptr;
+    }
     bool IsDespawning() const { return _isDespawning; }
     float GetSpeed() const { return _speed; }
     engine::Vector3 GetFirstScale() const { return _firstScale; }

@@ -17,6 +17,7 @@
 #include "tutorial/TutorData.h"
 
 #include "persistence/FlowerSave.h"
+#include "persistence/MapJSON.h"
 
 namespace Flowers {
 
@@ -40,7 +41,34 @@ void Flower::Start() {
     _tweens.Add(tweens, tweens.DelayedCall(1.f, [this] { Register(); }));
 }
 
-void Flower::OnDestroy() { _tweens.KillAll(); }
+// Holders that go in the same teardown are skipped: a scene reload lets go of nothing one by one.
+void Flower::OnDestroy() {
+    _tweens.KillAll();
+    for (Flower* neighbour : _allConnectedFlowers)
+        if (neighbour != this) neighbour->Disconnect(this);
+    _allConnectedFlowers.clear();
+    if (_hexChecker) _hexChecker->Forget(this);
+    _hexChecker = nullptr;
+    if (_aimFX && !_aimFX->IsDestroyed()) TurnAimFX(false);
+    if (_saveData->FlowerSave) _saveData->FlowerSave->Forget(&GetGameObject(), &_flowerJson);
+    if (_saveData->MapJson) _saveData->MapJson->Forget(this);
+    _poolObject->ForgetOrigin(this);
+}
+
+// A bare node (a connection's far end never placed) holds no record; a node going in the same
+// teardown has nothing to let go of.
+void Flower::Disconnect(const Flower* gone) {
+    if (!_saveData || GetGameObject().IsDestroyed()) return;
+    if (std::erase(_allConnectedFlowers, gone) == 0) return;
+    if (_saveData->FlowerSave && _saveData->FlowerSave->HasRecord(&GetGameObject())) Rewrite();
+}
+
+void Flower::SetHexChecker(Hex::HexChecker* hexChecker) {
+    if (_hexChecker == hexChecker) return;
+    if (_hexChecker) _hexChecker->Forget(this);
+    _hexChecker = hexChecker;
+    if (_hexChecker) _hexChecker->AddHolder(this);
+}
 
 // The flower collector is found through the save's locator: none where no save is kept.
 void Flower::Register() {
@@ -124,7 +152,7 @@ void Flower::InstallHexChecker() {
     if (!engine::Engine::Current().Physics().Raycast(GetTransform().GetPosition(), engine::Vector3(0, -1, 0), hit,
                                                      kHexCheckerDistance))
         return;
-    if (auto* checker = hit.Collider->GetGameObject().GetComponent<Hex::HexChecker>()) _hexChecker = checker;
+    if (auto* checker = hit.Collider->GetGameObject().GetComponent<Hex::HexChecker>()) SetHexChecker(checker);
 }
 
 void Flower::TurnAimFX(bool isTurn) {

@@ -57,7 +57,9 @@ public:
     void ListRequired(engine::RequiredRefs& refs) const override;
     // Registers the node's record with the flower collector one second later.
     void Start() override;
-    // Stops the node's pending calls and tweens, its growth from the tile included.
+    // Stops the node's pending calls and tweens, its growth from the tile included, and lets go
+    // of it everywhere it is held: its neighbours' lists (their records are written anew), the
+    // tile tracker, the save, the factory and the bees it sent. Its aim marker goes back.
     void OnDestroy() override;
     // Keeps a tween another component started on this node (the tile's growing of it), so that
     // it stops when the node goes.
@@ -80,7 +82,11 @@ public:
     std::vector<engine::Vector3> GetListConnects() const;
     // A fresh save record, handed to the collector in place of the node's last one.
     void Rewrite();
-    void SetHexChecker(Hex::HexChecker* hexChecker) { _hexChecker = hexChecker; }
+    // The tracker of the tile under the node; the tracker lets go of the node when it goes.
+    void SetHexChecker(Hex::HexChecker* hexChecker);
+    void ForgetHexChecker(const Hex::HexChecker* hexChecker) {
+        if (_hexChecker == hexChecker) _hexChecker = nullptr;
+    }
     // Shows (once) or returns the aim marker.
     void TurnAimFX(bool isTurn);
     void SetStateAimFX(TypeLineView typeLineView);
@@ -94,6 +100,8 @@ public:
 
 private:
     void InitJSON();
+    // A neighbour that is being destroyed leaves the list, and the saved record with it.
+    void Disconnect(const Flower* gone);
     void InstallHexChecker();
     void Register();
 

@@ -19,9 +19,21 @@ void FlowerSpawner::ListRequired(engine::RequiredRefs& refs) const {
 void FlowerSpawner::AddRoad(Roads::Road* road, float delay) {
     if (!road || std::find(_allRoads.begin(), _allRoads.end(), road) != _allRoads.end()) return;
     _allRoads.push_back(road);
+    road->SetSpawner(this);
     if (_allRoads.size() != 1) return;
     engine::TweenService& tweens = engine::Engine::Current().Tweens();
     _tweens.Add(tweens, tweens.DelayedCall(delay, [this] { StartSpawn(); }));
+}
+
+void FlowerSpawner::RemoveRoad(const Roads::Road* road) {
+    const auto it = std::find(_allRoads.begin(), _allRoads.end(), road);
+    if (it == _allRoads.end()) return;
+    const size_t at = static_cast<size_t>(it - _allRoads.begin());
+    _allRoads.erase(it);
+    if (_burstRoad == at)
+        _burstRoad = kNoRoad;
+    else if (_burstRoad != kNoRoad && _burstRoad > at)
+        --_burstRoad;
 }
 
 void FlowerSpawner::Upgrade() {
@@ -41,13 +53,15 @@ void FlowerSpawner::StartSpawn() {
 engine::Routine FlowerSpawner::WaitSpawning(int id) {
     engine::Engine& services = engine::Engine::Current();
     const float count = static_cast<float>(_lvl) * 0.5f + 1.f;
-    for (int i = 1; static_cast<float>(i) <= count; ++i) {
-        Roads::Road* road = _allRoads[static_cast<size_t>(id)];
+    _burstRoad = static_cast<size_t>(id);
+    for (int i = 1; static_cast<float>(i) <= count && _burstRoad != kNoRoad; ++i) {
+        Roads::Road* road = _allRoads[_burstRoad];
         engine::Transform* spawn = road->GetSpawn();
         engine::GameObject* bee = _poolObject->AddBee(spawn->GetPosition(), spawn->GetRotation(), _flower);
         if (Bees::Bee* b = bee ? bee->GetComponent<Bees::Bee>() : nullptr) b->SetRoadLength(road->GetLength());
         co_await engine::WaitSeconds{services.GetRandom().Range(_minDelayLvl, _maxDelayLvl)};
     }
+    _burstRoad = kNoRoad;
     _tweens.Add(services.Tweens(), services.Tweens().DelayedCall(_coolDown, [this] { StartSpawn(); }));
 }
 

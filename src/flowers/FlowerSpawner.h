@@ -32,6 +32,8 @@ public:
     // The first road starts the cycle after `delay` seconds; later ones only join the list, and
     // a road already listed changes nothing.
     void AddRoad(Roads::Road* road, float delay);
+    // A road that is being destroyed: a burst under way on it ends early.
+    void RemoveRoad(const Roads::Road* road);
     // One level step: a shorter cooldown from the next one on, a bigger burst from the next on.
     void Upgrade();
 
@@ -53,6 +55,9 @@ private:
     engine::Routine WaitSpawning(int id);
 
     std::vector<Roads::Road*> _allRoads;
+    // The road of the burst under way, as an index into `_allRoads`; none once its road is gone.
+    static constexpr size_t kNoRoad = static_cast<size_t>(-1);
+    size_t _burstRoad = kNoRoad;
     engine::TweenGroup _tweens;
     const float _minDelayLvl = 0.75f;
     const float _maxDelayLvl = 1.5f;

@@ -2,11 +2,19 @@
 
 #include <algorithm>
 
+#include "flowers/FlowerSpawner.h"
+
 namespace Roads {
 
 void Road::ListRequired(engine::RequiredRefs& refs) const {
     refs.Need("_spawnPosBee", _spawnPosBee);
     refs.Need("_view", _view);
+}
+
+// A road goes with its node, which takes the emitter along: only a road destroyed alone is let go.
+void Road::OnDestroy() {
+    if (_spawner && !_spawner->GetGameObject().IsDestroyed()) _spawner->RemoveRoad(this);
+    _spawner = nullptr;
 }
 
 // The view lives in the piece's scaled space, where 1 along z is the whole length: its start and

@@ -4,6 +4,10 @@
 
 #include "engine/Scene.h"
 
+namespace Flowers {
+class FlowerSpawner;
+}
+
 namespace Roads {
 
 class Road : public engine::Component {
@@ -25,9 +29,13 @@ public:
     float GetLength() const { return _length; }
     void SetLength(float length);
     void ListRequired(engine::RequiredRefs& refs) const override;
+    // The emitter that sends bees along this road, told when the road goes.
+    void SetSpawner(Flowers::FlowerSpawner* spawner) { _spawner = spawner; }
+    void OnDestroy() override;
 
 private:
     float _length = 0;
+    Flowers::FlowerSpawner* _spawner = nullptr;
 };
 
 }  // namespace Roads

@@ -55,7 +55,10 @@ void Hex::Awake() {
             _flowerScales.push_back(_allFlowers->GetChild(i)->GetLocalScale());
 }
 
-void Hex::OnDestroy() { _tweens.KillAll(); }
+void Hex::OnDestroy() {
+    _tweens.KillAll();
+    if (_saveData->HexSave) _saveData->HexSave->Forget(&GetGameObject());
+}
 
 // The tile collector is found through the save's locator: none where no save is kept.
 void Hex::Start() {
@@ -94,11 +97,16 @@ void Hex::ShowFlowers() {
     }
 }
 
+// Every connection of the node on this tile calls this, a restored map's every connection in one
+// frame (two calls per road). Tiles do not move within a frame and never close again, so once a
+// frame has opened the neighbours a second look in it finds nothing to do.
 void Hex::OpenNeighbours() {
+    engine::Engine& engine = engine::Engine::Current();
+    if (_neighboursOpenedFrame == engine.GetTime().FrameCount) return;
+    _neighboursOpenedFrame = engine.GetTime().FrameCount;
     const engine::Vector3 centre = _spherePos->GetPosition();
-    std::vector<engine::Collider*> found;
-    engine::Engine::Current().Physics().OverlapSphere(centre, _radius, found, engine::AllLayers);
-    for (engine::Collider* collider : found) {
+    engine.Physics().OverlapSphere(centre, _radius, _neighbours, engine::AllLayers);
+    for (engine::Collider* collider : _neighbours) {
         Hex* other = collider->GetGameObject().GetComponent<Hex>();
         if (!other || other == this) continue;
         if (!other->IsOpened() && !other->IsWait()) other->TurnOpen();

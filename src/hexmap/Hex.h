@@ -82,7 +82,8 @@ public:
     void Awake() override;
     // Registers the tile with the hex collector, which writes it to the save file.
     void Start() override;
-    // Stops the tile's rise, colour change, label and decoration tweens and a pending opening.
+    // Stops the tile's rise, colour change, label and decoration tweens and a pending opening, and
+    // leaves the tile collector.
     void OnDestroy() override;
 
 private:
@@ -97,6 +98,8 @@ private:
     float _offsetY = 1.f;
     std::vector<engine::Vector3> _flowerScales;  // the decorative children's authored scales
     engine::TweenGroup _tweens;
+    long _neighboursOpenedFrame = -1;            // the frame OpenNeighbours last looked
+    std::vector<engine::Collider*> _neighbours;  // its query's answer, storage kept
 };
 
 }  // namespace Hex

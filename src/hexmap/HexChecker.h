@@ -25,11 +25,18 @@ public:
     // Duplicates are kept; nothing in the game reads the list.
     void IncreaseTargetCount(Flowers::Flower* flower);
     const std::vector<Flowers::Flower*>& GetAllTargets() const { return _allTargets; }
+    // A node that reaches its tile through this tracker; it is told when the tracker goes.
+    void AddHolder(Flowers::Flower* flower);
+    // A node that is being destroyed or moves to another tracker: out of both lists.
+    void Forget(const Flowers::Flower* flower);
+    // Tells the nodes that hold it to let go.
+    void OnDestroy() override;
 
 private:
     void ResetCount();
 
     std::vector<Flowers::Flower*> _allTargets;
+    std::vector<Flowers::Flower*> _holders;
 };
 
 }  // namespace Hex

@@ -87,6 +87,20 @@ void FlowerSave::SaveFlowers() {
     _mapJson->Save(_allFlowers);
 }
 
+// Nothing is let go one by one when the collector goes in the same teardown.
+void FlowerSave::Forget(const engine::GameObject* obj, const FlowerJSON* handed) {
+    if (GetGameObject().IsDestroyed()) return;
+    _allFlowersJSON.erase(handed);
+    if (_allObjsSet.erase(obj) != 0) std::erase(_allObjs, obj);
+    auto it = _index.find(obj);
+    if (it == _index.end()) return;
+    const size_t at = it->second;
+    _index.erase(it);
+    _flowerJsons.erase(_flowerJsons.begin() + static_cast<std::ptrdiff_t>(at));
+    for (size_t i = at; i < _flowerJsons.size(); ++i) _index[_flowerJsons[i].first] = i;
+    RequestWrite();
+}
+
 void FlowerSave::HandOverMissing(const std::vector<engine::GameObject*>& nodes) {
     for (engine::GameObject* obj : nodes) {
         if (!obj || HasRecord(obj) || !obj->IsActiveInHierarchy() || !obj->GetComponent<Flowers::Flower>()) continue;

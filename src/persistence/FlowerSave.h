@@ -48,6 +48,9 @@ public:
     // has not yet handed over its first record gets one built from it now, and a write still
     // asked for in this frame is handed over at once, with one list for all of them.
     void HandOverMissing(const std::vector<engine::GameObject*>& nodes);
+    // A node that is being destroyed: its record leaves the list (the rest keep their order) and
+    // the list is written without it. `handed` is where the node built its records.
+    void Forget(const engine::GameObject* obj, const FlowerJSON* handed);
 
     bool HasRecord(const engine::GameObject* obj) const { return _index.count(obj) != 0; }
     const std::vector<engine::GameObject*>& GetAllObjs() const { return _allObjs; }

@@ -44,6 +44,11 @@ void HexSave::AddHex(engine::GameObject* hex) {
 void HexSave::LateUpdate() {
     if (!_changed) return;
     _changed = false;
+    if (_forgot) {
+        _forgot = false;
+        SaveHexes();
+        return;
+    }
     for (const Seen& seen : _seen) {
         if (!seen.Hex) continue;
         if (seen.Hex->IsOpened() != seen.IsOpen || seen.Hex->IsWait() != seen.IsWait ||
@@ -52,6 +57,18 @@ void HexSave::LateUpdate() {
             return;
         }
     }
+}
+
+// Nothing is let go one by one when the collector goes in the same teardown.
+void HexSave::Forget(const engine::GameObject* hex) {
+    if (GetGameObject().IsDestroyed() || _registered.erase(hex) == 0) return;
+    for (size_t i = 0; i < _allObjs.size(); ++i)
+        if (_allObjs[i] == hex) {
+            _allObjs.erase(_allObjs.begin() + static_cast<std::ptrdiff_t>(i));
+            _seen.erase(_seen.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    _changed = _forgot = true;
 }
 
 void HexSave::OnApplicationQuit() { SaveHexes(); }

@@ -43,6 +43,9 @@ public:
     // Registers a tile once; its state now is the one later changes are measured from.
     void AddHex(engine::GameObject* hex);
     void SaveHexes();
+    // A tile that is being destroyed leaves the collector, and the tile list is written without it
+    // at the end of the frame.
+    void Forget(const engine::GameObject* hex);
     // A fresh map: every tile in its level-template state, the nodes of its opened tiles placed.
     void InitManual();
 
@@ -63,6 +66,7 @@ private:
     std::unordered_set<const engine::GameObject*> _registered;  // the same, for a lookup per tile
     std::vector<Seen> _seen;  // beside _allObjs
     bool _changed = false;
+    bool _forgot = false;  // a tile left: the list is written whatever the others' states
 };
 
 }  // namespace Map

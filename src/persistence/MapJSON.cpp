@@ -80,6 +80,11 @@ void MapJSON::OnDestroy() {
     if (_saveData->MapJson == this) _saveData->MapJson = nullptr;
 }
 
+void MapJSON::Forget(const Flowers::Flower* flower) {
+    if (GetGameObject().IsDestroyed()) return;
+    std::erase_if(_restored, [flower](const auto& entry) { return entry.first == flower; });
+}
+
 void MapJSON::Load() {
     engine::SaveStore& store = Current().Save();
     // Keys of other tools or older versions are neither restored nor written back.

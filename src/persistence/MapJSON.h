@@ -67,6 +67,8 @@ public:
     void Save(std::vector<FlowerJSON> allFlowers);
     // A delayed flower write is waiting or has been started less than a second ago.
     bool IsSaving() const { return _isSaving; }
+    // A node that is being destroyed before the restore re-linked it is left out of the re-link.
+    void Forget(const Flowers::Flower* flower);
 
 private:
     struct DelayedWrite {

@@ -59,6 +59,7 @@ void Pool::FillTick(PreFill& fill) {
         cachedIds[id] = fill.Key;
         cachedObjects[fill.Key].push_back(copy);
         _idle[id] = true;
+        _copies.push_back(copy);
         --fill.Remaining;
     }
 }
@@ -94,6 +95,7 @@ engine::GameObject* Pool::Spawn(const engine::Template& tmpl, const engine::Vect
     engine::GameObject* copy = Populate(tmpl, position, rotation, parent);
     cachedIds[copy->GetInstanceID()] = key;
     _idle[copy->GetInstanceID()] = false;
+    _copies.push_back(copy);
     return copy;
 }
 
@@ -131,11 +133,25 @@ void Pool::Despawn(engine::GameObject* obj) {
     if (parentPool) obj->GetTransform().SetParent(parentPool, true);
 }
 
+bool Pool::Forget(const engine::GameObject& obj) {
+    auto known = cachedIds.find(obj.GetInstanceID());
+    if (known == cachedIds.end()) return false;
+    auto idle = _idle.find(obj.GetInstanceID());
+    if (idle != _idle.end()) {
+        if (idle->second) std::erase(cachedObjects[known->second], &obj);
+        _idle.erase(idle);
+    }
+    cachedIds.erase(known);
+    std::erase(_copies, &obj);
+    return true;
+}
+
 void Pool::Dispose() {
     parentPool = nullptr;
     cachedObjects.clear();
     cachedIds.clear();
     _idle.clear();
+    _copies.clear();
     StopPreFills();
 }
 

@@ -29,6 +29,11 @@ public:
     engine::GameObject* Spawn(const engine::Template& tmpl, const engine::Vector3& position,
                               const engine::Quaternion& rotation, engine::Transform* parent);
     void Despawn(engine::GameObject* obj);
+    // Lets go of a copy that is being destroyed: off its stack if idle, no longer known. False
+    // when this pool did not make it.
+    bool Forget(const engine::GameObject& obj);
+    // Every copy this pool made that still exists, idle or in use.
+    const std::vector<engine::GameObject*>& GetCopies() const { return _copies; }
     // Forgets every copy and the holder; destroys and deactivates nothing.
     void Dispose();
 
@@ -52,5 +57,6 @@ private:
     // For every copy made, whether it is on a stack now, so that a second return is caught.
     // Entered once per copy and flipped after, so hand-outs and returns allocate nothing.
     std::unordered_map<int, bool> _idle;
+    std::vector<engine::GameObject*> _copies;
     std::vector<std::shared_ptr<PreFill>> _preFills;
 };

@@ -4,6 +4,7 @@
 #include "flowers/Bee.h"
 #include "frame/SettingsData.h"
 #include "pooling/AudioObj.h"
+#include "pooling/PoolWatcher.h"
 
 namespace {
 const engine::Vector3 kOrigin(0, 0, 0);
@@ -14,6 +15,10 @@ void PoolObject::Init() {
     _managerPool.Dispose();
     for (PoolType type : {PoolType::Fx, PoolType::Extension, PoolType::Bee, PoolType::Hex, PoolType::Flower, PoolType::Sound})
         _managerPool.AddPool(type, true);
+    engine::GameObject& root = _managerPool.GetPool(PoolType::Fx)->GetParentPool()->GetParent()->GetGameObject();
+    auto* watcher = root.GetComponent<PoolWatcher>();
+    if (!watcher) watcher = root.AddComponent<PoolWatcher>();
+    watcher->Watch(this);
     _allExtensions.clear();
     _allBees.clear();
     _allHexes.clear();
@@ -94,4 +99,31 @@ engine::Transform* PoolObject::AddLineConnect(const engine::Vector3& position) {
 void PoolObject::RemoveObject(PoolType type, engine::GameObject* obj) {
     if (type == PoolType::Bee && obj) ++_beesReturned;
     _managerPool.Despawn(type, obj);
+}
+
+void PoolObject::Forget(const engine::GameObject& obj) {
+    const struct {
+        PoolType Type;
+        std::vector<engine::GameObject*>* Record;
+    } kinds[] = {{PoolType::Extension, &_allExtensions},
+                 {PoolType::Fx, &_allFx},
+                 {PoolType::Bee, &_allBees},
+                 {PoolType::Hex, &_allHexes},
+                 {PoolType::Flower, &_allFlowers},
+                 {PoolType::Sound, &_allSounds}};
+    for (const auto& kind : kinds) {
+        Pool* pool = _managerPool.GetPool(kind.Type);
+        if (!pool || !pool->Forget(obj)) continue;
+        std::erase(*kind.Record, &obj);
+        return;
+    }
+}
+
+// Every bee copy is looked at, idle or flying: the records keep only the latest spawns. Nothing
+// to do when the pools go as well.
+void PoolObject::ForgetOrigin(const Flowers::Flower* flower) {
+    Pool* bees = _managerPool.GetPool(PoolType::Bee);
+    if (!flower || !bees || !bees->GetParentPool() || bees->GetParentPool()->GetGameObject().IsDestroyed()) return;
+    for (engine::GameObject* copy : bees->GetCopies())
+        if (auto* bee = copy->GetComponent<Bees::Bee>()) bee->ForgetFirstFlower(flower);
 }

@@ -11,6 +11,9 @@
 //
 // Every spawn is placed without a parent, at a world position and rotation; callers that need a
 // parent re-parent the object themselves. A template left unset spawns nothing.
+//
+// An object destroyed during play (the game itself only pools them) leaves the records and its
+// pool when it goes: a `PoolWatcher` on the pools' root tells the factory.
 
 #include <vector>
 
@@ -58,6 +61,10 @@ public:
     engine::GameObject* AddBee(const engine::Vector3& pos, const engine::Quaternion& rotation, Flowers::Flower* fromFlower);
     engine::Transform* AddLineConnect(const engine::Vector3& position);
     void RemoveObject(PoolType type, engine::GameObject* obj);
+    // Lets go of an object that is being destroyed: out of its pool and every record.
+    void Forget(const engine::GameObject& obj);
+    // A node that is being destroyed: the bees it sent keep flying, with no node of their own.
+    void ForgetOrigin(const Flowers::Flower* flower);
 
     const std::vector<engine::GameObject*>& GetAllExtensions() const { return _allExtensions; }
     const std::vector<engine::GameObject*>& GetAllFx() const { return _allFx; }

@@ -12,6 +12,7 @@ namespace {
 std::atomic<uint64_t> g_allocations{0};
 std::atomic<int> g_traces{0};
 thread_local bool g_inTrace = false;
+thread_local bool g_tracedThread = false;  // the thread that turned tracing on
 thread_local uint64_t g_threadAllocations = 0;
 thread_local int g_uncounted = 0;
 
@@ -20,7 +21,7 @@ thread_local int g_uncounted = 0;
 void Trace() {
     if (g_uncounted > 0) return;
     ++g_threadAllocations;
-    if (g_traces.load(std::memory_order_relaxed) <= 0 || g_inTrace) return;
+    if (!g_tracedThread || g_traces.load(std::memory_order_relaxed) <= 0 || g_inTrace) return;
     g_inTrace = true;
     g_traces.fetch_sub(1);
     void* frames[24];
@@ -54,6 +55,7 @@ Uncounted::Uncounted() { ++g_uncounted; }
 Uncounted::~Uncounted() { --g_uncounted; }
 void TraceAllocations(bool on) {
     static const char* limit = std::getenv("HEXHIVE_ALLOC_TRACE");
+    g_tracedThread = on;
     g_traces.store(on && limit ? std::atoi(limit) : 0);
 }
 }  // namespace alloc_test

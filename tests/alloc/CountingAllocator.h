@@ -21,7 +21,8 @@ public:
     Uncounted(const Uncounted&) = delete;
     Uncounted& operator=(const Uncounted&) = delete;
 };
-// While on, and HEXHIVE_ALLOC_TRACE=N is set, the next N allocations print their stacks.
+// While on, and HEXHIVE_ALLOC_TRACE=N is set, the next N allocations of the calling thread print
+// their stacks.
 void TraceAllocations(bool on);
 
 }  // namespace alloc_test

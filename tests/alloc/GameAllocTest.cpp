@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <string>
 
 #include "alloc/CountingAllocator.h"
@@ -13,13 +12,13 @@
 #include "engine/PrefsStore.h"
 #include "harness/GameHarness.h"
 
-// The preferences store still builds its file's text on the main thread once a second while
-// values change (the coins change with every bee): the frames that wrote it are counted apart,
-// and every other frame must allocate nothing.
+// Every frame counts, also those that hand the preferences to the writer thread (about once a
+// second while values change: the coins change with every bee).
 TEST(GameAllocation, AMinuteOfSteadyDemoPlayAllocatesNothing) {
     harness::HarnessOptions options;
-    // The data folder in memory where there is one: the preferences store still syncs its file
-    // on the main thread, which on a busy disk would make this test slow.
+    // The stores' writer on its own thread, as in the game: the main thread only hands over.
+    options.ThreadedJobs = true;
+    // The data folder in memory where there is one, so a busy disk does not slow the test.
     std::filesystem::path data;
     if (std::filesystem::is_directory("/dev/shm")) {
         data = std::filesystem::path("/dev/shm") / ("hexhive-alloc-" + std::to_string(::getpid()));
@@ -47,11 +46,10 @@ TEST(GameAllocation, AMinuteOfSteadyDemoPlayAllocatesNothing) {
             game.Engine().StepFrame(1.0 / 60.0);
             const uint64_t made = alloc_test::ThreadAllocationCount() - before;
             alloc_test::Uncounted hands;
+            allocations += made;
             if (game.Engine().Prefs().GetWriteCount() != writes) {
                 ++prefsWrites;
                 inPrefsWrites += made;
-            } else {
-                allocations += made;
             }
             player.Step();
         }
@@ -67,12 +65,11 @@ TEST(GameAllocation, AMinuteOfSteadyDemoPlayAllocatesNothing) {
     alloc_test::TraceAllocations(true);
     play(60 * 60);
     alloc_test::TraceAllocations(false);
-    EXPECT_EQ(allocations, 0u) << "over the frames of a minute of demo play that wrote no preferences "
-                                  "(HEXHIVE_ALLOC_TRACE=N prints where)";
-    EXPECT_LE(prefsWrites, 61) << "the preferences are written at most once a second";
-    std::printf("a minute of demo play: %d preference writes made %llu allocations, the other frames %llu\n",
-                prefsWrites, static_cast<unsigned long long>(inPrefsWrites),
-                static_cast<unsigned long long>(allocations));
-    // The minute was play: bees paid, or the player spent.
+    EXPECT_EQ(allocations, 0u) << "over a minute of demo play, " << inPrefsWrites << " of them in the " << prefsWrites
+                               << " frames that handed over the preferences "
+                               << "(HEXHIVE_ALLOC_TRACE=N prints where)";
+    // The minute was play: bees paid, or the player spent, and the preferences went to the writer.
     EXPECT_NE(game.Assets().CoinData.GetCoin(), coinsBefore);
+    EXPECT_GT(prefsWrites, 30) << "the changing coins are handed over about once a second";
+    EXPECT_LE(prefsWrites, 61) << "the preferences are written at most once a second";
 }

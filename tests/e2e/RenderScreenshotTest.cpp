@@ -159,6 +159,8 @@ TEST_F(RenderScreenshotTest, FreshStartShowsTheHiveTheOpenedAndClosedTilesAndThe
     harness::TempFolder data;
     const std::string shot = (data.Path() / "fresh.png").string();
     const nlohmann::json report = e2e::ReadJson(Run(data.Path().string(), shot));
+    EXPECT_FALSE(std::filesystem::exists(data.Path() / "uiatlas.cache"))
+        << "a first start takes the glyphs made at build time and renders none";
     EXPECT_GT(report["drawCalls"].get<int>(), 0);
     EXPECT_LT(report["drawCalls"].get<int>(), 100);
     EXPECT_GT(report["triangles"].get<long long>(), 0);

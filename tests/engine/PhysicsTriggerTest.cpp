@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -193,6 +194,46 @@ TEST_F(Triggers, ANodeMovedOntoAStillBeeIsEntered) {
     node->GetTransform().SetPosition(Vector3(0.3f, 0, 0));
     physics.Step();
     EXPECT_EQ(bee->Entered, std::vector<Collider*>{node});
+}
+
+// A bee creeping in small steps keeps what lies around it between steps: it must still meet
+// every node of a crowded row in order (beside a second row it passes without touching), and,
+// standing still after, a node made where it stands and one moved onto it.
+TEST_F(Triggers, ACreepingBeeMeetsEveryNodeOfACrowdedRowAndOnesPutWhereItStands) {
+    std::vector<Collider*> expected;
+    for (int i = 0; i < 12; ++i) {
+        expected.push_back(Put<SphereCollider>(Vector3(0.5f + 0.2f * i, 0, 0.3f), 0.05f));
+        Put<SphereCollider>(Vector3(0.5f + 0.2f * i, 0, 0.45f), 0.05f);
+    }
+    EnterLog* bee = Bee(Vector3(0, 0, 0.3f), 0.05f);
+    SphereCollider* moved = Put<SphereCollider>(Vector3(0, 0, 5), 0.05f);
+    for (int step = 0; step <= 340; ++step) {
+        MoveTo(bee, Vector3(0.01f * static_cast<float>(std::min(step, 300)), 0, 0.3f));
+        if (step == 310) expected.push_back(Put<SphereCollider>(Vector3(3.05f, 0, 0.3f), 0.02f));
+        if (step == 320) moved->GetTransform().SetPosition(Vector3(2.95f, 0, 0.3f));
+        physics.Step();
+    }
+    expected.push_back(moved);
+    EXPECT_EQ(bee->Entered, expected);
+}
+
+// The trigger follows its parent's moves, also when a query between steps has seen them first.
+TEST_F(Triggers, ATriggerCarriedByItsParentEntersWhatItIsCarriedThrough) {
+    std::vector<Collider*> nodes;
+    for (int i = 1; i <= 3; ++i) nodes.push_back(Put<SphereCollider>(Vector3(2.f * i, 0, 0), 0.3f));
+    GameObject* carrier = scene.CreateObject("carrier");
+    EnterLog* bee = Bee(Vector3(0, 0, 0));
+    bee->GetTransform().SetParent(&carrier->GetTransform());
+    RaycastHit hit;
+    for (int step = 0; step <= 14; ++step) {
+        carrier->GetTransform().SetPosition(Vector3(0.5f * step, 0, 0));
+        if (step % 2 == 1) {
+            physics.Raycast(Vector3(0, 5, 0), Vector3(0, -1, 0), hit);
+            carrier->GetTransform().SetPosition(Vector3(0.5f * step + 0.25f, 0, 0));
+        }
+        physics.Step();
+    }
+    EXPECT_EQ(bee->Entered, nodes);
 }
 
 TEST_F(Triggers, OtherTriggersTheBeesOwnCollidersAndSwitchedOffCollidersAreNotEntered) {

@@ -163,6 +163,35 @@ TEST_F(StoreAtomicFileTest, WriterThreadWritesTheLatestOfEachFileAndReportsFailu
     EXPECT_EQ(engine::ReadWholeFile(a), "last");
 }
 
+// Finished bytes handed over (as the preferences are) follow the same rules as made contents: the
+// latest of each file is written, failed bytes are kept for the next try.
+TEST_F(StoreAtomicFileTest, BytesHandedOverInPlaceOrToTheWriterThreadAreWrittenLatestFirstAndKeptOnFailure) {
+    for (const bool threaded : {false, true}) {
+        SCOPED_TRACE(threaded ? "threaded" : "in place");
+        const fs::path file = _dir / (threaded ? "t.json" : "p.json");
+        engine::FileWriter writer(threaded);
+        for (int i = 0; i < 300; ++i) {
+            const std::string bytes = i == 299 ? std::string(5000, 'x') : "v" + std::to_string(i);
+            writer.SubmitBytes(file, bytes, "v not written");
+        }
+        ASSERT_TRUE(writer.Flush());
+        EXPECT_EQ(engine::ReadWholeFile(file), std::string(5000, 'x'));
+        writer.SubmitBytes(file, "y", "v not written");
+        ASSERT_TRUE(writer.Flush());
+        EXPECT_EQ(engine::ReadWholeFile(file), "y");
+
+        const fs::path later = _dir / (threaded ? "later-t" : "later-p") / "c.json";
+        ::testing::internal::CaptureStderr();
+        writer.SubmitBytes(later, "kept", "c not written");
+        EXPECT_FALSE(writer.Flush());
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("c not written"), std::string::npos) << err;
+        fs::create_directories(later.parent_path());
+        EXPECT_TRUE(writer.Flush());
+        EXPECT_EQ(engine::ReadWholeFile(later), "kept");
+    }
+}
+
 TEST_F(StoreAtomicFileTest, MoveAsideKeepsBytesUnderAFreeNameAndSaysSoOnce) {
     const fs::path file = _dir / "prefs.json";
     Put(file, "{broken");

@@ -2,9 +2,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -189,6 +194,58 @@ TEST_F(StorePrefsTest, BadFileIsKeptAsideAndAFreshOneIsWritten) {
         EXPECT_EQ(CorruptFiles().size(), 1u);
         EXPECT_EQ(engine::ReadWholeFile(aside[0]), bytes);
     }
+}
+
+// The store writes its text itself (so a write allocates nothing): it must be the very bytes the
+// JSON library writes for the same values, odd keys and awkward floats included.
+TEST_F(StorePrefsTest, FileTextIsTheJsonLibrarysOwn) {
+    using Ints = std::map<std::string, int>;
+    using Floats = std::map<std::string, float>;
+    const auto expected = [](const Ints& ints, const Floats& floats) {
+        nlohmann::json root = {{"int", nlohmann::json::object()}, {"float", nlohmann::json::object()}};
+        for (const auto& [key, value] : ints) root["int"][key] = value;
+        for (const auto& [key, value] : floats) root["float"][key] = value;
+        return root.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    };
+    std::map<std::string, int> ints = {{"", 0},
+                                       {"level", 3},
+                                       {"min", INT_MIN},
+                                       {"max", INT_MAX},
+                                       {"quote\"back\\slash", -1},
+                                       {"tab\tnew\nline\x01", 7},
+                                       {"Fleur \xc3\xa9t\xc3\xa9", 2},
+                                       {"bad \xff\xfe utf8", 5}};
+    std::map<std::string, float> floats = {
+        {"TotalCoin", 1234.56f},    {"small", 0.1f},  {"zero", 0.f},     {"minusZero", -0.f},   {"tiny", 1e-45f},
+        {"huge", 3.4028235e38f},    {"whole", 1e15f}, {"wholer", 1e16f}, {"third", -1.f / 3.f}, {"milli", 0.001f},
+        {"tenThousandth", 0.0001f}, {"\x7f", 2.5f}};
+    std::mt19937 rng(11);
+    for (int i = 0; i < 400; ++i) {
+        std::uint32_t bits = static_cast<std::uint32_t>(rng());
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        if (std::isfinite(f)) floats["r" + std::to_string(i)] = f;
+    }
+    const std::vector<std::pair<std::map<std::string, int>, std::map<std::string, float>>> cases = {
+        {{}, {}}, {ints, {}}, {{}, floats}, {ints, floats}};
+    for (const auto& [i, f] : cases) {
+        engine::PrefsStore prefs;
+        prefs.Open(_file);
+        prefs.DeleteAll();
+        prefs.SetInt("gone", 1);
+        prefs.DeleteKey("gone");
+        for (const auto& [key, value] : i) prefs.SetInt(key, value);
+        for (const auto& [key, value] : f) prefs.SetFloat(key, value);
+        ASSERT_TRUE(prefs.Flush());
+        EXPECT_EQ(engine::ReadWholeFile(_file).value(), expected(i, f));
+    }
+    // A file the store reads back is written back the same way.
+    engine::PrefsStore prefs;
+    prefs.Open(_file);
+    prefs.SetInt("level", 4);
+    ints["level"] = 4;
+    ASSERT_TRUE(prefs.Flush());
+    EXPECT_EQ(engine::ReadWholeFile(_file).value(), expected(ints, floats));
 }
 
 TEST_F(StorePrefsTest, PartialButWellTypedFilesLoad) {

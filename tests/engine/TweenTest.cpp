@@ -453,6 +453,91 @@ TEST_F(TweenFixture, EndlessRestartSequenceJumpsBackToTheStartsItReadOnce) {
     EXPECT_TRUE(tweens.IsActive(seq));
 }
 
+// Sequences whose tweens all run side by side on objects of their own are driven by a shorter
+// path than the rest; a per-update callback on the sequence sends its copy down the general one.
+// Both must show the same values in every frame, through loop ends, turns and long frames.
+TEST_F(TweenFixture, SideBySideSequencesShowWhatTheGeneralPathShowsInEveryFrame) {
+    struct Case {
+        const char* name;
+        int loops;
+        LoopType type;
+        Ease ease;
+    };
+    const Case cases[] = {
+        {"endless yoyo", -1, LoopType::Yoyo, Ease::Linear},
+        {"endless restart", -1, LoopType::Restart, Ease::OutQuad},
+        {"three yoyo loops", 3, LoopType::Yoyo, Ease::OutElastic},
+        {"four restarts", 4, LoopType::Restart, Ease::InOutSine},
+    };
+    // Mostly frames, with a standstill, odd steps and steps longer than a loop.
+    std::vector<float> steps(200, kFrame);
+    steps[7] = 0.f;
+    steps[40] = 0.037f;
+    steps[90] = 0.9f;
+    steps[91] = 0.25f;
+    steps[150] = 0.61f;
+    // Halfway, the body's tween gets another ease in both copies.
+    constexpr size_t kNewEase = 120;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        struct Copy {
+            Transform* wing;
+            Transform* body;
+            float value = -0.4f;
+            TweenHandle sequence, bob;
+        } copies[2];
+        int updates = 0;
+        for (int c = 0; c < 2; ++c) {
+            Copy& copy = copies[c];
+            copy.wing = NewTransform("wing");
+            copy.wing->SetLocalEulerAngles({90.f, -30.f, 0.f});
+            copy.body = NewTransform("body");
+            copy.body->SetLocalPosition({0.5f, 0.1f, 2.f});
+            copy.bob = tweens.LocalMoveY(copy.body, 0.04f, 0.25f).SetEase(Ease::OutBack);
+            TweenRef seq = tweens.Sequence()
+                               .Append(tweens.LocalRotate(copy.wing, {90.f, 30.f, 0.f}, 0.25f))
+                               .Join(copy.bob)
+                               .Join(tweens.Float(&copy.value, 2.f, 0.25f).SetEase(Ease::InOutSine))
+                               .SetLoops(k.loops, k.type)
+                               .SetEase(k.ease)
+                               .OnComplete(Log(c == 0 ? "short" : "general"));
+            if (c == 1) seq.OnUpdate([&updates] { ++updates; });
+            copy.sequence = seq;
+        }
+        for (size_t f = 0; f < steps.size(); ++f) {
+            if (f == kNewEase)
+                for (Copy& copy : copies) tweens.SetEase(copy.bob, Ease::OutCubic);
+            Step(steps[f]);
+            SCOPED_TRACE(f);
+            ASSERT_EQ(Q(copies[0].wing->GetLocalRotation()), Q(copies[1].wing->GetLocalRotation()));
+            ASSERT_EQ(copies[0].body->GetLocalPosition(), copies[1].body->GetLocalPosition());
+            ASSERT_EQ(copies[0].value, copies[1].value);
+            ASSERT_EQ(tweens.IsActive(copies[0].sequence), tweens.IsActive(copies[1].sequence));
+        }
+        EXPECT_GT(updates, 0);
+        EXPECT_EQ(log, k.loops < 0 ? std::vector<std::string>{} : (std::vector<std::string>{"short", "general"}));
+        log.clear();
+        tweens.KillAll();
+    }
+}
+
+TEST_F(TweenFixture, CallbacksGivenToTheTweensOfARunningSequenceRun) {
+    Transform* left = NewTransform();
+    Transform* right = NewTransform();
+    TweenHandle flapLeft = tweens.LocalRotate(left, {0.f, 30.f, 0.f}, 0.25f);
+    TweenHandle flapRight = tweens.LocalRotate(right, {0.f, -30.f, 0.f}, 0.25f);
+    tweens.Sequence().Append(flapLeft).SetLoops(-1, LoopType::Yoyo);
+    tweens.Sequence().Append(flapRight).SetLoops(-1, LoopType::Yoyo);
+    Frames(27);  // out and most of the way back
+    tweens.OnComplete(flapLeft, Log("out"));
+    int updates = 0;
+    tweens.OnUpdate(flapRight, [&updates] { ++updates; });
+    Frames(60);  // two more ends on the way out, at 0.75 s and 1.25 s
+    EXPECT_EQ(log, (std::vector<std::string>{"out", "out"}));
+    // Once a frame, and once more at each of the four loop ends, where the end is shown first.
+    EXPECT_EQ(updates, 64);
+}
+
 TEST_F(TweenFixture, ATweenWithLoopsInASequencePlaysThemAllInItsPlace) {
     float v = 0.f;
     tweens.Sequence()

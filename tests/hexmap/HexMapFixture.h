@@ -150,6 +150,9 @@ protected:
     PoolObject& factory = assets.PoolObject;
     std::unique_ptr<engine::Template> flowerNode, hiveNode, audioPlayer, hexTile, levelTemplate;
     engine::GameObject* level = nullptr;
+    // A connection's far end that was never placed; like a placed node it outlives the scene, so
+    // the nodes connected to it can let go of it when they go.
+    Flowers::Flower bareNode;
 
 private:
     std::unique_ptr<engine::Template> NodeTemplate(const std::string& name, bool isHive) {

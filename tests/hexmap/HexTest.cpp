@@ -140,8 +140,7 @@ TEST_F(HexTest, OfferingAgainChangesNothingForTilesAlreadyWaitingOrOpened) {
 
 TEST_F(HexTest, ARealFlowerConnectionOpensTheNeighboursOfTheTileUnderIt) {
     auto* hive = factory.GetAllFlowers()[0]->GetComponent<Flowers::Flower>();
-    Flowers::Flower other;  // never placed: only the connection's end
-    hive->Connect(&other, false);
+    hive->Connect(&bareNode, false);
     EXPECT_TRUE(Tile(1, -1).IsOpened());
     EXPECT_TRUE(Tile(1, 0).IsWait());
 }
@@ -152,8 +151,7 @@ TEST_F(HexTest, ANodePlacedOverAnOpenedTileFindsItsTrackerBelow) {
     engine::GameObject* node = GetScene().Instantiate(*flowerNode);
     node->GetTransform().SetPosition(Authored(0, 0) + Vector3(0.f, 0.1f, 0.f));
     auto* flower = node->GetComponent<Flowers::Flower>();
-    Flowers::Flower other;
-    flower->Connect(&other, false);
+    flower->Connect(&bareNode, false);
     EXPECT_EQ(flower->GetHexChecker(), &Checker(0, 0));
     EXPECT_TRUE(Tile(0, -1).IsOpened());
 }

@@ -169,6 +169,26 @@ TEST_F(PoolObjectTest, ARemovedBeeSpawnedAgainIsTheSameObjectRecordedTwice) {
     EXPECT_EQ(ProbeOf(again).Spawns, 1);
 }
 
+// A copy destroyed while idle or in use leaves its pool and the records: the next spawn makes a
+// fresh copy instead of handing out the one that went.
+TEST_F(PoolObjectTest, ACopyDestroyedIdleOrInUseLeavesItsPoolAndTheRecords) {
+    GameObject* idle = factory.AddBee(Vector3(0, 0, 0), Quaternion(1, 0, 0, 0), nullptr);
+    GameObject* flying = factory.AddBee(Vector3(1, 0, 0), Quaternion(1, 0, 0, 0), nullptr);
+    factory.RemoveObject(PoolType::Bee, idle);
+    const int idleId = idle->GetInstanceID(), flyingId = flying->GetInstanceID();
+    GetScene().Destroy(idle);
+    GetScene().Destroy(flying);
+    Frames(1);
+    EXPECT_TRUE(factory.GetAllBees().empty());
+    EXPECT_TRUE(factory.GetManagerPool().GetPool(PoolType::Bee)->GetCopies().empty());
+    GameObject* fresh = factory.AddBee(Vector3(2, 0, 0), Quaternion(1, 0, 0, 0), nullptr);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh->GetInstanceID(), idleId);
+    EXPECT_NE(fresh->GetInstanceID(), flyingId);
+    EXPECT_TRUE(fresh->IsActiveSelf());
+    EXPECT_EQ(factory.GetAllBees(), std::vector<GameObject*>{fresh});
+}
+
 TEST_F(PoolObjectTest, AddFlowerUsesTheFirstModelOfTheLevelFromTheRightList) {
     struct Case {
         int lvl;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "content/Icons.h"
 #include "engine/Icons.h"
@@ -246,9 +247,49 @@ TEST(UiAtlasCacheTest, ASecondBuildReadsTheCacheAndAChangedSizeRendersAgain) {
     std::filesystem::remove_all(dir, ec);
 }
 
+// Glyphs made at build time are read first, and then no cache is written; a build-time file of
+// other settings (or an empty one, from a build without the fonts) is passed over for the cache.
+TEST(UiAtlasCacheTest, GlyphsMadeAtBuildTimeAreUsedWhenTheyMatch) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("hexhive-atlas-prebuilt-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string prebuilt = (dir / "uiatlas.glyphs").string();
+    const std::string cache = (dir / "uiatlas.cache").string();
+    std::string error;
+    UiAtlas made;
+    ASSERT_TRUE(made.Build(FontFolder, &error, prebuilt)) << error;
+
+    UiAtlas read;
+    ASSERT_TRUE(read.Build(FontFolder, &error, cache, prebuilt)) << error;
+    EXPECT_FALSE(read.RenderedGlyphs());
+    EXPECT_TRUE(read.PrebuiltGlyphs());
+    EXPECT_EQ(read.GetPixels(), made.GetPixels());
+    EXPECT_FALSE(std::filesystem::exists(cache));
+
+    UiAtlas resized;
+    resized.SetBakeSize(40.f);
+    ASSERT_TRUE(resized.Build(FontFolder, &error, cache, prebuilt)) << error;
+    EXPECT_TRUE(resized.RenderedGlyphs()) << "glyphs of another size must not be used";
+    UiAtlas again;
+    again.SetBakeSize(40.f);
+    ASSERT_TRUE(again.Build(FontFolder, &error, cache, prebuilt)) << error;
+    EXPECT_FALSE(again.RenderedGlyphs());
+    EXPECT_FALSE(again.PrebuiltGlyphs()) << "the cache holds this size";
+
+    std::ofstream(prebuilt, std::ios::trunc).close();
+    std::filesystem::remove(cache);
+    UiAtlas fromEmpty;
+    ASSERT_TRUE(fromEmpty.Build(FontFolder, &error, cache, prebuilt)) << error;
+    EXPECT_TRUE(fromEmpty.RenderedGlyphs());
+    EXPECT_EQ(fromEmpty.GetPixels(), made.GetPixels());
+
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
 // Icons belong to whoever registers them: one registered here is painted into the next atlas
-// built, found by its name as a sprite, and makes a cached atlas build anew.
-TEST(UiAtlasCacheTest, ARegisteredIconIsPaintedAndMakesANewCache) {
+// built and found by its name as a sprite. The cache keeps glyphs only, so it still serves.
+TEST(UiAtlasCacheTest, ARegisteredIconIsPaintedBesideTheCachedGlyphs) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("hexhive-icons-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
@@ -265,16 +306,14 @@ TEST(UiAtlasCacheTest, ARegisteredIconIsPaintedAndMakesANewCache) {
                 p[0] = 255, p[1] = 0, p[2] = 0, p[3] = 255;
             }
     };
-    const std::uint64_t keyBefore = IconRegistry::Get().GetKey();
     const ImageShape shape = IconRegistry::Get().Register("AtlasTestSquare", square);
     EXPECT_GE(static_cast<int>(shape), static_cast<int>(ImageShape::FirstIcon));
     EXPECT_EQ(IconRegistry::Get().Register("AtlasTestSquare", square), shape) << "the same name, the same shape";
-    EXPECT_NE(IconRegistry::Get().GetKey(), keyBefore);
     EXPECT_EQ(before.GetIcon(shape), nullptr) << "an atlas holds the icons registered when it was built";
 
     UiAtlas after;
     ASSERT_TRUE(after.Build(FontFolder, &error, cache)) << error;
-    EXPECT_TRUE(after.RenderedGlyphs()) << "a cache made with other icons is not used";
+    EXPECT_FALSE(after.RenderedGlyphs()) << "the glyphs come from the cache whatever the icons";
     const AtlasRegion* region = after.GetIcon(shape);
     ASSERT_NE(region, nullptr);
     auto texel = [&after](Vector2 uv) {

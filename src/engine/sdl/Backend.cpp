@@ -41,6 +41,7 @@ struct Backend::Impl {
     std::unordered_map<SDL_FingerID, int> Fingers;
     Uint64 LastFrame = 0;
     Uint64 NextDue = 0;
+    std::string OpenTimes;
 
     void RefreshSizes() {
         if (!Window) return;
@@ -123,6 +124,18 @@ bool Backend::Open(int width, int height, bool hidden, std::string* error) {
 bool Backend::Open(const BackendOptions& options, std::string* error) {
     Impl& b = *_impl;
     if (b.Window) return true;
+    // The atlas is made on its own thread meanwhile: opening the GL driver takes as long.
+    b.Renderer.PrepareAtlas(options.FontFolder, options.AtlasCache, options.AtlasPrebuilt);
+    b.OpenTimes.clear();
+    Uint64 last = SDL_GetPerformanceCounter();
+    const auto mark = [&](const char* phase) {
+        const Uint64 now = SDL_GetPerformanceCounter();
+        char part[64];
+        const double ms = static_cast<double>(now - last) * 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
+        std::snprintf(part, sizeof part, "%s%s %.1f ms", b.OpenTimes.empty() ? "" : ", ", phase, ms);
+        b.OpenTimes += part;
+        last = now;
+    };
     // The engine makes touches from the mouse itself; SDL's copies in either direction are dropped.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
@@ -131,6 +144,7 @@ bool Backend::Open(const BackendOptions& options, std::string* error) {
         if (error) *error = std::string("cannot start the video system: ") + SDL_GetError();
         return false;
     }
+    mark("video");
     // Loaded once and kept for the whole run: unloading the GL driver at every close costs time
     // and makes its own unfreed memory unattributable in leak reports.
     static const bool glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
@@ -139,6 +153,7 @@ bool Backend::Open(const BackendOptions& options, std::string* error) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
+    mark("GL library");
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -166,12 +181,15 @@ bool Backend::Open(const BackendOptions& options, std::string* error) {
     SDL_GL_MakeCurrent(b.Window, b.Context);
     // The frame loop paces itself; waiting for the display on top of that would halve the rate.
     SDL_GL_SetSwapInterval(0);
+    mark("window and context");
     std::string glError, warning;
     if (!b.Renderer.Init(options.FontFolder, options.Samples, &glError, &warning, options.AtlasCache)) {
         if (error) *error = "cannot set up OpenGL: " + glError;
         Close();
         return false;
     }
+    mark("renderer");
+    b.OpenTimes += " (" + b.Renderer.GetAtlasTimes() + ")";
     if (!warning.empty()) std::fprintf(stderr, "%s: %s; text is not drawn\n", ProgramName(), warning.c_str());
     b.RefreshSizes();
     if (SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0 && SDL_NumHaptics() > 0) {
@@ -210,6 +228,7 @@ void Backend::Close() {
 }
 
 bool Backend::IsOpen() const { return _impl->Window != nullptr; }
+const std::string& Backend::GetOpenTimes() const { return _impl->OpenTimes; }
 
 void Backend::Attach(Engine& engine) {
     Impl& b = *_impl;

@@ -38,6 +38,8 @@ struct BackendOptions {
     // The interface atlas's glyphs are kept here between starts (the data folder's
     // "uiatlas.cache"); empty renders them at every start.
     std::string AtlasCache;
+    // Glyphs rendered at build time, used when made from the same fonts and size (empty: none).
+    std::string AtlasPrebuilt;
 };
 
 class Backend {
@@ -55,6 +57,9 @@ public:
     // leaves nothing open.
     bool Open(const BackendOptions& options, std::string* error);
     bool Open(int width, int height, bool hidden, std::string* error);
+    // How long the last Open took, by phase ("video 0.3 ms, GL library 45.1 ms, ..."), for the
+    // start-up times.
+    const std::string& GetOpenTimes() const;
     // Closes the sound device, the GL context and the window. Detach first.
     void Close();
     bool IsOpen() const;

@@ -15,9 +15,11 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <unordered_map>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -190,6 +192,34 @@ void main() {
 }
 )";
 
+#ifndef __EMSCRIPTEN__
+// The frame is resolved and shown by two full-screen passes of these, not by framebuffer blits:
+// a software GL builds its blit shaders anew at every start (a seventh of a second, all of it in
+// the first frame), while these come from its shader cache like the others.
+const char* ScreenVertex = R"(void main() {
+    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// The average of every sample of the pixel: what a multisample resolve does.
+const char* ResolveFragment = R"(uniform sampler2DMS uColor;
+uniform int uSamples;
+out vec4 oColor;
+void main() {
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    vec4 sum = vec4(0.0);
+    for (int i = 0; i < uSamples; ++i) sum += texelFetch(uColor, p, i);
+    oColor = sum / float(uSamples);
+}
+)";
+
+const char* CopyFragment = R"(uniform sampler2D uColor;
+out vec4 oColor;
+void main() { oColor = texelFetch(uColor, ivec2(gl_FragCoord.xy), 0); }
+)";
+#endif
+
 struct UiVertex {
     Vector3 Position;
     Vector2 Uv;
@@ -355,8 +385,17 @@ struct GlRenderer::Impl {
     int TargetW = 0, TargetH = 0;
     GLuint MsFbo = 0, MsColor = 0, MsDepth = 0;
     GLuint ResolveFbo = 0, ResolveColor = 0;
+#ifndef __EMSCRIPTEN__
+    // The colours are textures here, read by the two passes that resolve and show the frame.
+    GLuint ResolveProgram = 0, CopyProgram = 0, ScreenVao = 0;
+    GLint ResolveColorUniform = -1, ResolveSamples = -1, CopyColorUniform = -1;
+#endif
 
     UiAtlas Atlas;
+    // The atlas being built on its own thread (PrepareAtlas); goes before the atlas does.
+    std::future<bool> AtlasJob;
+    std::string AtlasError;
+    double AtlasMs = 0, AtlasWaitMs = 0;
     std::vector<UiVertex> UiVertices;
     std::vector<GlyphQuad> Glyphs;
     FrameStats Stats;
@@ -365,6 +404,7 @@ struct GlRenderer::Impl {
               const std::string& atlasCache);
     void Shutdown();
     void EnsureTarget(int w, int h);
+    void DeleteTarget();
     GpuMesh* Upload(const std::shared_ptr<const Mesh>& mesh);
     GLuint LineTextureFor(const std::string& name);
     GLuint SpriteTextureFor(const std::string& name);
@@ -383,6 +423,15 @@ bool GlRenderer::Impl::Init(const std::string& fontFolder, int samples, std::str
     SpriteProgram = LineProgram ? Link(SpriteVertex, TexturedFragment, error) : 0;
     UiProgram = SpriteProgram ? Link(UiVertexSrc, UiFragment, error) : 0;
     if (!UiProgram) return false;
+#ifndef __EMSCRIPTEN__
+    ResolveProgram = Link(ScreenVertex, ResolveFragment, error);
+    CopyProgram = ResolveProgram ? Link(ScreenVertex, CopyFragment, error) : 0;
+    if (!CopyProgram) return false;
+    ResolveColorUniform = glGetUniformLocation(ResolveProgram, "uColor");
+    ResolveSamples = glGetUniformLocation(ResolveProgram, "uSamples");
+    CopyColorUniform = glGetUniformLocation(CopyProgram, "uColor");
+    glGenVertexArrays(1, &ScreenVao);
+#endif
     MeshViewProjection = glGetUniformLocation(MeshProgram, "uViewProjection");
     MeshLightDirection = glGetUniformLocation(MeshProgram, "uLightDirection");
     MeshLight = glGetUniformLocation(MeshProgram, "uLight");
@@ -446,14 +495,32 @@ bool GlRenderer::Impl::Init(const std::string& fontFolder, int samples, std::str
     glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, Tint)));
     glBindVertexArray(0);
 
+    bool fonts = false;
     std::string fontError;
-    if (!Atlas.Build(fontFolder, &fontError, atlasCache) && warning) *warning = fontError;
+    const auto waitFrom = std::chrono::steady_clock::now();
+    const auto msSince = [](std::chrono::steady_clock::time_point from) {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
+    };
+    if (AtlasJob.valid()) {
+        fonts = AtlasJob.get();
+        fontError = AtlasError;
+    } else {
+        fonts = Atlas.Build(fontFolder, &fontError, atlasCache);
+        AtlasMs = msSince(waitFrom);
+    }
+    AtlasWaitMs = msSince(waitFrom);
+    if (!fonts && warning) *warning = fontError;
     AtlasTexture = MakeTexture(UiAtlas::Width, UiAtlas::Height, Atlas.GetPixels(), false, false);
     AtlasMipsPending = true;
     WhiteTexture = MakeTexture(1, 1, std::vector<std::uint8_t>(4, 255), true, false);
 
     GLint maxSamples = 1;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+#ifndef __EMSCRIPTEN__
+    GLint maxTextureSamples = 1;
+    glGetIntegerv(GL_MAX_COLOR_TEXTURE_SAMPLES, &maxTextureSamples);
+    maxSamples = std::min(maxSamples, maxTextureSamples);
+#endif
     Samples = std::clamp(samples, 1, std::max(1, static_cast<int>(maxSamples)));
     Ready = glGetError() == GL_NO_ERROR;
     if (!Ready && error) *error = "GL setup failed";
@@ -483,43 +550,72 @@ void GlRenderer::Impl::Shutdown() {
     glDeleteProgram(SpriteProgram);
     glDeleteProgram(UiProgram);
     MeshProgram = LineProgram = SpriteProgram = UiProgram = 0;
-    if (MsFbo) {
-        glDeleteFramebuffers(1, &MsFbo);
-        glDeleteFramebuffers(1, &ResolveFbo);
-        const GLuint rbs[] = {MsColor, MsDepth, ResolveColor};
-        glDeleteRenderbuffers(3, rbs);
-        MsFbo = ResolveFbo = 0;
-    }
+#ifndef __EMSCRIPTEN__
+    glDeleteProgram(ResolveProgram);
+    glDeleteProgram(CopyProgram);
+    glDeleteVertexArrays(1, &ScreenVao);
+    ResolveProgram = CopyProgram = ScreenVao = 0;
+#endif
+    DeleteTarget();
     TargetW = TargetH = 0;
     Ready = false;
 }
 
+void GlRenderer::Impl::DeleteTarget() {
+    if (!MsFbo) return;
+    glDeleteFramebuffers(1, &MsFbo);
+    glDeleteFramebuffers(1, &ResolveFbo);
+    glDeleteRenderbuffers(1, &MsDepth);
+#ifdef __EMSCRIPTEN__
+    const GLuint rbs[] = {MsColor, ResolveColor};
+    glDeleteRenderbuffers(2, rbs);
+#else
+    const GLuint textures[] = {MsColor, ResolveColor};
+    glDeleteTextures(2, textures);
+#endif
+    MsFbo = ResolveFbo = MsColor = MsDepth = ResolveColor = 0;
+}
+
 void GlRenderer::Impl::EnsureTarget(int w, int h) {
     if (w == TargetW && h == TargetH && MsFbo) return;
-    if (MsFbo) {
-        glDeleteFramebuffers(1, &MsFbo);
-        glDeleteFramebuffers(1, &ResolveFbo);
-        const GLuint rbs[] = {MsColor, MsDepth, ResolveColor};
-        glDeleteRenderbuffers(3, rbs);
-    }
+    DeleteTarget();
     TargetW = w;
     TargetH = h;
     glGenFramebuffers(1, &MsFbo);
-    glGenRenderbuffers(1, &MsColor);
     glGenRenderbuffers(1, &MsDepth);
-    glBindRenderbuffer(GL_RENDERBUFFER, MsColor);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, Samples, GL_RGBA8, w, h);
     glBindRenderbuffer(GL_RENDERBUFFER, MsDepth);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, Samples, GL_DEPTH_COMPONENT24, w, h);
+    glGenFramebuffers(1, &ResolveFbo);
+#ifdef __EMSCRIPTEN__
+    // WebGL 2 has no multisample textures: the frame is resolved and shown by blits there.
+    glGenRenderbuffers(1, &MsColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, MsColor);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, Samples, GL_RGBA8, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, MsFbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, MsColor);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, MsDepth);
-    glGenFramebuffers(1, &ResolveFbo);
     glGenRenderbuffers(1, &ResolveColor);
     glBindRenderbuffer(GL_RENDERBUFFER, ResolveColor);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, ResolveFbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, ResolveColor);
+#else
+    glGenTextures(1, &MsColor);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, MsColor);
+    glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, Samples, GL_RGBA8, w, h, GL_TRUE);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, MsFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, MsColor, 0);
+    glGenTextures(1, &ResolveColor);
+    glBindTexture(GL_TEXTURE_2D, ResolveColor);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, ResolveFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, ResolveColor, 0);
+#endif
+    glBindFramebuffer(GL_FRAMEBUFFER, MsFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, MsDepth);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -740,6 +836,30 @@ bool GlRenderer::Init(const std::string& fontFolder, int samples, std::string* e
     return _impl->Init(fontFolder, samples, error, warning, atlasCache);
 }
 
+void GlRenderer::PrepareAtlas(const std::string& fontFolder, const std::string& atlasCache,
+                              const std::string& prebuiltFile) {
+    Impl& g = *_impl;
+    if (g.AtlasJob.valid()) g.AtlasJob.wait();
+    g.AtlasJob = std::async(std::launch::async, [&g, fontFolder, atlasCache, prebuiltFile] {
+        const auto from = std::chrono::steady_clock::now();
+        const bool built = g.Atlas.Build(fontFolder, &g.AtlasError, atlasCache, prebuiltFile);
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - from;
+        g.AtlasMs = took.count();
+        return built;
+    });
+}
+
+std::string GlRenderer::GetAtlasTimes() const {
+    const Impl& g = *_impl;
+    const char* glyphs = !g.Atlas.HasFont(false)    ? "no fonts"
+                         : g.Atlas.RenderedGlyphs() ? "glyphs rendered"
+                         : g.Atlas.PrebuiltGlyphs() ? "glyphs made at build time"
+                                                    : "glyphs from the cache";
+    char line[128];
+    std::snprintf(line, sizeof line, "atlas %.1f ms, %s; waited %.1f ms", g.AtlasMs, glyphs, g.AtlasWaitMs);
+    return line;
+}
+
 void GlRenderer::Shutdown() { _impl->Shutdown(); }
 bool GlRenderer::IsReady() const { return _impl->Ready; }
 FrameStats GlRenderer::GetStats() const { return _impl->Stats; }
@@ -787,12 +907,32 @@ void GlRenderer::Draw(const DrawList& list, int width, int height) {
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);
 
+#ifdef __EMSCRIPTEN__
     glBindFramebuffer(GL_READ_FRAMEBUFFER, g.MsFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.ResolveFbo);
     glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, g.ResolveFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+#else
+    glDisable(GL_BLEND);
+    glBindVertexArray(g.ScreenVao);
+    glActiveTexture(GL_TEXTURE0);
+    glBindFramebuffer(GL_FRAMEBUFFER, g.ResolveFbo);
+    glUseProgram(g.ResolveProgram);
+    glUniform1i(g.ResolveColorUniform, 0);
+    glUniform1i(g.ResolveSamples, g.Samples);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, g.MsColor);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glUseProgram(g.CopyProgram);
+    glUniform1i(g.CopyColorUniform, 0);
+    glBindTexture(GL_TEXTURE_2D, g.ResolveColor);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindVertexArray(0);
+#endif
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
     // Forget GPU copies of meshes nobody holds any more.

@@ -29,8 +29,16 @@ public:
     // for (clamped to what the driver offers). Fails only when GL itself fails; missing fonts
     // leave a warning in `warning` and text undrawn.
     // `atlasCache`: where the interface atlas keeps its glyphs between starts (empty: none).
+    // After PrepareAtlas, Init takes the atlas made there and ignores `fontFolder` and `atlasCache`.
     bool Init(const std::string& fontFolder, int samples, std::string* error, std::string* warning,
               const std::string& atlasCache = {});
+    // Starts building the interface atlas (no GL needed) on a thread of its own, so that it is
+    // made while the window and the GL context open; Init waits for it. `prebuiltFile` holds
+    // glyphs made at build time (empty: none).
+    void PrepareAtlas(const std::string& fontFolder, const std::string& atlasCache, const std::string& prebuiltFile);
+    // How the last Init's atlas was made, for the start-up times: "atlas 29.8 ms, glyphs from the
+    // cache; waited 0.0 ms".
+    std::string GetAtlasTimes() const;
     // Frees the GL objects; the context must still be current.
     void Shutdown();
     bool IsReady() const;

@@ -1,8 +1,11 @@
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <iterator>
+#include <optional>
+#include <thread>
 #include <utility>
 
 #include <stb/stb_truetype.h>
@@ -103,12 +106,12 @@ bool UiAtlas::Reserve(int w, int h, int& x, int& y) {
 }
 
 bool UiAtlas::LoadFont(Font& font, const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const std::optional<std::string> bytes = ReadWholeFile(path, MaxContentBytes);
+    if (!bytes) {
         if (error) *error = "cannot read the font " + path;
         return false;
     }
-    font.Data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    font.Data.assign(bytes->begin(), bytes->end());
     font.Info.assign(sizeof(stbtt_fontinfo), 0);
     auto* info = reinterpret_cast<stbtt_fontinfo*>(font.Info.data());
     if (font.Data.empty() || !stbtt_InitFont(info, font.Data.data(), stbtt_GetFontOffsetForIndex(font.Data.data(), 0))) {
@@ -149,13 +152,56 @@ struct UiAtlas::GlyphCache {
     }
 };
 
-bool UiAtlas::BakeGlyphs(Font& font, GlyphCache& cache, std::string* error) {
+// The distance fields of all `codepoints`, rendered on a few threads (a third of a second on one);
+// entries keep the bake order. A field is null where the font has no such glyph or it is blank.
+void UiAtlas::RenderFields(const Font& font, const std::vector<std::uint32_t>& codepoints,
+                           std::vector<RenderedGlyph>& out) const {
     const stbtt_fontinfo* info = InfoOf(font.Info);
     const float distScale = 128.f / static_cast<float>(SdfPadding);
-    for (std::uint32_t cp : BakedCodepoints()) {
+    out.assign(codepoints.size(), RenderedGlyph{});
+    std::atomic<size_t> next{0};
+    const auto work = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < codepoints.size();) {
+            RenderedGlyph& r = out[i];
+            const std::uint32_t cp = codepoints[i];
+            r.Codepoint = cp;
+            r.Index = stbtt_FindGlyphIndex(info, static_cast<int>(cp));
+            if (r.Index == 0 && cp != 0xFFFD) continue;
+            int advance = 0, bearing = 0;
+            stbtt_GetGlyphHMetrics(info, r.Index, &advance, &bearing);
+            r.Advance = static_cast<float>(advance) * font.Scale;
+            r.Field =
+                stbtt_GetGlyphSDF(info, font.Scale, r.Index, SdfPadding, 128, distScale, &r.W, &r.H, &r.XOff, &r.YOff);
+            if (!r.Field) r.W = r.H = 0;
+        }
+    };
+#ifdef __EMSCRIPTEN__
+    const unsigned threads = 1;  // a page without shared memory has no threads
+#else
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+#endif
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
+    work();
+    for (std::thread& t : helpers) t.join();
+}
+
+bool UiAtlas::BakeGlyphs(Font& font, GlyphCache& cache, std::string* error) {
+    const std::vector<std::uint32_t> codepoints = BakedCodepoints();
+    std::vector<RenderedGlyph> fields;
+    if (!cache.Reading) RenderFields(font, codepoints, fields);
+    // Whatever happens below, every rendered field is freed.
+    struct FreeFields {
+        std::vector<RenderedGlyph>& Fields;
+        ~FreeFields() {
+            for (RenderedGlyph& r : Fields)
+                if (r.Field) stbtt_FreeSDF(r.Field, nullptr);
+        }
+    } freeFields{fields};
+    for (size_t k = 0; k < codepoints.size(); ++k) {
+        const std::uint32_t cp = codepoints[k];
         GlyphCache::Entry e;
         const unsigned char* field = nullptr;
-        unsigned char* rendered = nullptr;
         if (cache.Reading) {
             if (!cache.Take(e) || e.Codepoint != cp || e.W < 0 || e.H < 0 ||
                 cache.At + static_cast<size_t>(e.W) * static_cast<size_t>(e.H) > cache.Bytes.size()) {
@@ -166,17 +212,15 @@ bool UiAtlas::BakeGlyphs(Font& font, GlyphCache& cache, std::string* error) {
             field = reinterpret_cast<const unsigned char*>(cache.Bytes.data() + cache.At);
             cache.At += static_cast<size_t>(e.W) * static_cast<size_t>(e.H);
         } else {
+            const RenderedGlyph& r = fields[k];
             e.Codepoint = cp;
-            e.Index = stbtt_FindGlyphIndex(info, static_cast<int>(cp));
-            if (e.Index != 0 || cp == 0xFFFD) {
-                int advance = 0, bearing = 0;
-                stbtt_GetGlyphHMetrics(info, e.Index, &advance, &bearing);
-                e.Advance = static_cast<float>(advance) * font.Scale;
-                rendered = stbtt_GetGlyphSDF(info, font.Scale, e.Index, SdfPadding, 128, distScale, &e.W, &e.H,
-                                             &e.XOff, &e.YOff);
-                if (!rendered) e.W = e.H = 0;
-                field = rendered;
-            }
+            e.Index = r.Index;
+            e.Advance = r.Advance;
+            e.W = r.W;
+            e.H = r.H;
+            e.XOff = r.XOff;
+            e.YOff = r.YOff;
+            field = r.Field;
             cache.Put(e);
             if (field) cache.Bytes.append(reinterpret_cast<const char*>(field), static_cast<size_t>(e.W) * static_cast<size_t>(e.H));
             if (e.Index == 0 && cp != 0xFFFD) continue;
@@ -187,7 +231,6 @@ bool UiAtlas::BakeGlyphs(Font& font, GlyphCache& cache, std::string* error) {
         if (field && e.W > 0 && e.H > 0) {
             int x = 0, y = 0;
             if (!Reserve(e.W, e.H, x, y)) {
-                if (rendered) stbtt_FreeSDF(rendered, nullptr);
                 if (error) *error = "the interface atlas is full";
                 return false;
             }
@@ -204,7 +247,6 @@ bool UiAtlas::BakeGlyphs(Font& font, GlyphCache& cache, std::string* error) {
             g.Region.UvMin = Vector2(static_cast<float>(x) / Width, static_cast<float>(y) / Height);
             g.Region.UvMax = Vector2(static_cast<float>(x + e.W) / Width, static_cast<float>(y + e.H) / Height);
         }
-        if (rendered) stbtt_FreeSDF(rendered, nullptr);
         font.Glyphs.emplace(cp, g);
     }
     font.Loaded = true;
@@ -241,10 +283,31 @@ void UiAtlas::DrawFixed() {
     DrawIcons();
 }
 
-bool UiAtlas::Build(const std::string& fontFolder, std::string* error, const std::string& cacheFile) {
+// The glyphs of a file whose header is `header`; on any mismatch or damage the atlas is left
+// as it was before and false returned.
+bool UiAtlas::ReadGlyphs(const std::string& file, const GlyphCache& header) {
+    GlyphCache cache;
+    cache.Reading = true;
+    std::optional<std::string> bytes = ReadWholeFile(file, MaxContentBytes);
+    const size_t headerSize = header.Bytes.size();
+    if (!bytes || bytes->size() < headerSize || bytes->compare(0, headerSize, header.Bytes) != 0) return false;
+    cache.Bytes = std::move(*bytes);
+    cache.At = header.Bytes.size();
+    if (BakeGlyphs(_regular, cache, nullptr) && BakeGlyphs(_bold, cache, nullptr) && cache.At == cache.Bytes.size())
+        return true;
+    // Damaged: rendered afresh on a clean atlas.
+    _regular.Glyphs.clear();
+    _bold.Glyphs.clear();
+    _regular.Loaded = _bold.Loaded = false;
+    DrawFixed();
+    return false;
+}
+
+bool UiAtlas::Build(const std::string& fontFolder, std::string* error, const std::string& cacheFile,
+                    const std::string& prebuiltFile) {
     _regular = Font{};
     _bold = Font{};
-    _rendered = false;
+    _rendered = _prebuilt = false;
     DrawFixed();
     std::string first;
     const bool regular = LoadFont(_regular, fontFolder + "/DejaVuSans.ttf", &first);
@@ -265,25 +328,12 @@ bool UiAtlas::Build(const std::string& fontFolder, std::string* error, const std
     header.Put(static_cast<std::int32_t>(Width));
     header.Put(static_cast<std::int32_t>(Height));
     header.Put(static_cast<std::uint32_t>(BakedCodepoints().size()));
-    // The icons are painted ahead of the glyphs on every build; a changed set still makes a new cache.
-    header.Put(IconRegistry::Get().GetKey());
 
-    if (!cacheFile.empty()) {
-        GlyphCache cache;
-        cache.Reading = true;
-        std::ifstream in(cacheFile, std::ios::binary);
-        if (in) cache.Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (cache.Bytes.size() >= header.Bytes.size() && cache.Bytes.compare(0, header.Bytes.size(), header.Bytes) == 0) {
-            cache.At = header.Bytes.size();
-            if (BakeGlyphs(_regular, cache, nullptr) && BakeGlyphs(_bold, cache, nullptr) &&
-                cache.At == cache.Bytes.size())
-                return true;
-        }
-        // Not these fonts' or settings' glyphs, or damaged: rendered afresh on a clean atlas.
-        _regular.Glyphs.clear();
-        _bold.Glyphs.clear();
-        _regular.Loaded = _bold.Loaded = false;
-        DrawFixed();
+    // Made at build time, else kept from an earlier start.
+    for (const std::string* file : {&prebuiltFile, &cacheFile}) {
+        if (file->empty() || !ReadGlyphs(*file, header)) continue;
+        _prebuilt = file == &prebuiltFile;
+        return true;
     }
     _rendered = true;
     GlyphCache out = std::move(header);

@@ -40,13 +40,17 @@ public:
     // Fonts are read from `fontFolder` (DejaVuSans.ttf, DejaVuSans-Bold.ttf). Without them text is
     // not drawn and `error` says why; icons and shapes still work.
     //
-    // Rendering the glyphs' distance fields takes most of a start-up, so with `cacheFile` set the
-    // glyphs come from that file when it was made from the very same font files and bake
-    // settings; otherwise they are rendered and the file is written anew. A cache that cannot be
-    // read or written only costs the rendering.
-    bool Build(const std::string& fontFolder, std::string* error, const std::string& cacheFile = {});
-    // Whether the last Build rendered its glyphs (false: they came from the cache).
+    // Rendering the glyphs' distance fields takes a third of a second, so they are read from a
+    // file where one was made from the very same font files and bake settings: first
+    // `prebuiltFile` (made at build time, only read), then `cacheFile`. Otherwise they are
+    // rendered and `cacheFile` is written anew. A file that cannot be read or written only costs
+    // the rendering.
+    bool Build(const std::string& fontFolder, std::string* error, const std::string& cacheFile = {},
+               const std::string& prebuiltFile = {});
+    // Whether the last Build rendered its glyphs (false: they came from a file).
     bool RenderedGlyphs() const { return _rendered; }
+    // Whether the last Build took its glyphs from the prebuilt file.
+    bool PrebuiltGlyphs() const { return _prebuilt; }
     // The em size glyphs are baked at, in atlas pixels; set before Build.
     void SetBakeSize(float size) { _bakeSize = size; }
     float GetBakeSize() const { return _bakeSize; }
@@ -86,8 +90,17 @@ private:
         std::unordered_map<std::uint32_t, Glyph> Glyphs;
     };
     struct GlyphCache;
+    struct RenderedGlyph {
+        std::uint32_t Codepoint = 0;
+        int Index = 0, W = 0, H = 0, XOff = 0, YOff = 0;
+        float Advance = 0;
+        unsigned char* Field = nullptr;  // stb_truetype's, freed with stbtt_FreeSDF
+    };
+    void RenderFields(const Font& font, const std::vector<std::uint32_t>& codepoints,
+                      std::vector<RenderedGlyph>& out) const;
     bool LoadFont(Font& font, const std::string& path, std::string* error);
     bool BakeGlyphs(Font& font, GlyphCache& cache, std::string* error);
+    bool ReadGlyphs(const std::string& file, const GlyphCache& header);
     bool Reserve(int w, int h, int& x, int& y);
     void DrawIcons();
     void DrawFixed();
@@ -101,6 +114,7 @@ private:
     int _shelfX = 0, _shelfY = 0, _shelfH = 0;
     float _bakeSize = BakeSize;
     bool _rendered = false;
+    bool _prebuilt = false;
 };
 
 // Decodes the next UTF-8 code point at `i`, advancing it; bad bytes read as U+FFFD.
