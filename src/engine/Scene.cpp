@@ -26,10 +26,7 @@ int Scene::NextInstanceId() { return g_nextInstanceId++; }
 
 // ---- Transform ----
 
-void Transform::MarkDirty() {
-    _changeStamp = ++_latestChangeStamp;
-    if (_tracker != 0 && !_listedMoved) ListMoved();
-    if (_dirty) return;
+void Transform::MarkSubtreeDirty() {
     _dirty = true;
     for (Transform* c : _children) c->MarkDirty();
 }
@@ -44,19 +41,6 @@ void Transform::SetTracker(uint32_t tracker) {
     _tracker = tracker;
     // Listed at once: the tracker reads where it stands at its next look.
     if (tracker != 0 && !_listedMoved) ListMoved();
-}
-
-void Transform::SetLocalPosition(const Vector3& p) {
-    _localPosition = p;
-    MarkDirty();
-}
-void Transform::SetLocalRotation(const Quaternion& q) {
-    _localRotation = glm::normalize(q);
-    MarkDirty();
-}
-void Transform::SetLocalScale(const Vector3& s) {
-    _localScale = s;
-    MarkDirty();
 }
 
 const Matrix4& Transform::GetLocalToWorldMatrix() const {

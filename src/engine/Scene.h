@@ -40,9 +40,21 @@ public:
     Quaternion GetLocalRotation() const { return _localRotation; }
     Vector3 GetLocalScale() const { return _localScale; }
     Vector3 GetLocalEulerAngles() const { return ToEuler(_localRotation); }
-    void SetLocalPosition(const Vector3& p);
-    void SetLocalRotation(const Quaternion& q);
-    void SetLocalScale(const Vector3& s);
+    // The local setters are inline: a tween pass calls them for thousands of transforms a frame.
+    void SetLocalPosition(const Vector3& p) {
+        _localPosition = p;
+        MarkDirty();
+    }
+    // Stored normalised. A quaternion whose squared length is exactly one normalises to itself bit
+    // for bit (a length of one, a factor of one), so the root and the divide are skipped for it.
+    void SetLocalRotation(const Quaternion& q) {
+        _localRotation = glm::dot(q, q) == 1.f ? q : glm::normalize(q);
+        MarkDirty();
+    }
+    void SetLocalScale(const Vector3& s) {
+        _localScale = s;
+        MarkDirty();
+    }
     void SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(Euler(degrees)); }
 
     Vector3 GetPosition() const;
@@ -95,8 +107,14 @@ private:
     friend class Scene;
     // World matrices are made lazily. A dirty transform's descendants are dirty too (a matrix is
     // only made after its parent's), so the walk stops at the first dirty one: a moving subtree
-    // is walked once per read of its matrices, not once per setter.
-    void MarkDirty();
+    // is walked once per read of its matrices, not once per setter. The common case, a transform
+    // already dirty and listed, stays inline and walks nothing.
+    void MarkDirty() {
+        _changeStamp = ++_latestChangeStamp;
+        if (_tracker != 0 && !_listedMoved) ListMoved();
+        if (!_dirty) MarkSubtreeDirty();
+    }
+    void MarkSubtreeDirty();
     void ListMoved();
 
     // What a setter touches sits together, ahead of the cached matrix: a tween of many
