@@ -27,7 +27,7 @@ engine::Vector2 KeepInside(const engine::RectArea& label, const engine::RectArea
 bool CoversAny(const engine::RectArea& label, const std::vector<engine::RectArea>& controls);
 
 class PriceLabelPlacement : public engine::Component {
-  public:
+public:
     // Optional: a tile made without the screen's fixed controls keeps its label clear of none.
     const LabelKeepOut* _keepOut = nullptr;
     engine::Vector3 _home{0.f};  // the label's local position above its tile
@@ -44,7 +44,7 @@ class PriceLabelPlacement : public engine::Component {
     // Opacity of a faded label's graphics.
     static constexpr float FadedAlpha = 0.15f;
 
-  private:
+private:
     // Fading keeps each graphic's own opacity (the lock's full or half) to give back; one that
     // its owner set anew while faded is taken as the new one.
     void SetFaded(bool faded);

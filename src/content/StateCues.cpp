@@ -23,21 +23,15 @@ const char* AimSpriteFor(TypeLineView typeLineView) {
     return typeLineView == TypeLineView::Error ? "Cross" : "Ring";
 }
 
-void LineStateCue::ListRequired(engine::RequiredRefs& refs) const {
-    refs.Need("_line", _line);
-}
+void LineStateCue::ListRequired(engine::RequiredRefs& refs) const { refs.Need("_line", _line); }
 
-void LineStateCue::LateUpdate() {
-    UseTexture(_line->GetCurrentMaterial(), LinePatternFor(_line->GetState()));
-}
+void LineStateCue::LateUpdate() { UseTexture(_line->GetCurrentMaterial(), LinePatternFor(_line->GetState())); }
 
 void AimStateCue::ListRequired(engine::RequiredRefs& refs) const {
     refs.Need("_aim", _aim);
     refs.Need("_ring", _ring);
 }
 
-void AimStateCue::LateUpdate() {
-    UseTexture(_ring, AimSpriteFor(_aim->GetState()));
-}
+void AimStateCue::LateUpdate() { UseTexture(_ring, AimSpriteFor(_aim->GetState())); }
 
 }  // namespace content

@@ -103,8 +103,6 @@ void UpgradeButton::Buy() {
 }
 
 // The factory stays silent while sound is switched off.
-void UpgradeButton::PlayUpgradeSound() {
-    _poolObject->AddAudio(TypeAudio::Upgrade);
-}
+void UpgradeButton::PlayUpgradeSound() { _poolObject->AddAudio(TypeAudio::Upgrade); }
 
 }  // namespace Coins

@@ -6,9 +6,7 @@
 
 namespace Extension {
 
-void HealthBar::ListRequired(engine::RequiredRefs& refs) const {
-    refs.Need("_viewHealthBar", _viewHealthBar);
-}
+void HealthBar::ListRequired(engine::RequiredRefs& refs) const { refs.Need("_viewHealthBar", _viewHealthBar); }
 
 void HealthBar::Awake() { _viewHealthBar->SetTotalHP(_totalHP); }
 

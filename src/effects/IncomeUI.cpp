@@ -47,8 +47,6 @@ void IncomeUI::InvisiblingColor() {
 
 void IncomeUI::OnDestroy() { _tweens.KillAll(); }
 
-void IncomeUI::Remove() {
-    _poolObject->RemoveObject(PoolType::Extension, &GetGameObject());
-}
+void IncomeUI::Remove() { _poolObject->RemoveObject(PoolType::Extension, &GetGameObject()); }
 
 }  // namespace Extension

@@ -5,9 +5,7 @@
 
 namespace Extension {
 
-void ViewHealthBar::ListRequired(engine::RequiredRefs& refs) const {
-    refs.Need("_image", _image);
-}
+void ViewHealthBar::ListRequired(engine::RequiredRefs& refs) const { refs.Need("_image", _image); }
 
 void ViewHealthBar::Awake() {
     m_viewHealthBar = GetGameObject().GetComponent<ViewHealthBar>();

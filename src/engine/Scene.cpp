@@ -426,8 +426,7 @@ void FindUnwiredIn(const GameObject& object, std::string& out) {
         }
     }
     const Transform& t = object.GetTransform();
-    for (int i = 0; i < t.GetChildCount() && out.empty(); ++i)
-        FindUnwiredIn(t.GetChild(i)->GetGameObject(), out);
+    for (int i = 0; i < t.GetChildCount() && out.empty(); ++i) FindUnwiredIn(t.GetChild(i)->GetGameObject(), out);
 }
 
 }  // namespace

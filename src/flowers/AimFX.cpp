@@ -11,9 +11,7 @@ void AimFX::ListRequired(engine::RequiredRefs& refs) const {
     refs.Need("_particleSystemSecond", _particleSystemSecond);
 }
 
-void AimFX::Awake() {
-    _defaultColor = _particleSystem->GetMaterial().GetColor();
-}
+void AimFX::Awake() { _defaultColor = _particleSystem->GetMaterial().GetColor(); }
 
 void AimFX::SetColor(TypeLineView typeLineView) {
     engine::Color color;

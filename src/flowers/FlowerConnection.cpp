@@ -15,9 +15,7 @@ void FlowerConnection::ListRequired(engine::RequiredRefs& refs) const {
     refs.Need("_spawnPos", _spawnPos);
 }
 
-void FlowerConnection::Init(const engine::Vector3& target) {
-    _spawnRoad->LookAt(target, engine::Vector3(0, 1, 0));
-}
+void FlowerConnection::Init(const engine::Vector3& target) { _spawnRoad->LookAt(target, engine::Vector3(0, 1, 0)); }
 
 void FlowerConnection::AddRoadView(const engine::Vector3& target, bool useTween) {
     const engine::Vector3 start = _spawnPos->GetPosition();

@@ -24,9 +24,7 @@ void FlowerPrices::ListRequired(engine::RequiredRefs& refs) const {
     refs.Need("_punchScaleFX", _punchScaleFX);
 }
 
-void FlowerPrices::Awake() {
-    _priceConnect = _flowerSettings->GetPriceUpLvl();
-}
+void FlowerPrices::Awake() { _priceConnect = _flowerSettings->GetPriceUpLvl(); }
 
 float FlowerPrices::GetChargedPrice() const {
     return static_cast<float>(engine::RoundToInt(_priceConnect / _decreasePriceConnect));
@@ -43,13 +41,9 @@ void FlowerPrices::Hide() {
 
 bool FlowerPrices::IsEnoughCoins() const { return GetChargedPrice() <= _coinData->GetCoin(); }
 
-void FlowerPrices::Bought() {
-    _coinData->IncreaseCoins(-GetChargedPrice());
-}
+void FlowerPrices::Bought() { _coinData->IncreaseCoins(-GetChargedPrice()); }
 
-void FlowerPrices::Upgrade(int lvl) {
-    _priceConnect = _priceData->GetPriceLvlFlower(lvl, _priceConnect);
-}
+void FlowerPrices::Upgrade(int lvl) { _priceConnect = _priceData->GetPriceLvlFlower(lvl, _priceConnect); }
 
 void FlowerPrices::GetIncome() {
     _coinData->IncreaseCoins(_upgradeData->GetIncome());

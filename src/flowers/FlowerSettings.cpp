@@ -23,9 +23,7 @@ void FlowerSettings::ListRequired(engine::RequiredRefs& refs) const {
     refs.Need("_flowerSpawner", _flowerSpawner);
 }
 
-float FlowerSettings::PriceOf(int lvl) const {
-    return _priceData->GetPriceLvlFlower(lvl, _priceUpLvl);
-}
+float FlowerSettings::PriceOf(int lvl) const { return _priceData->GetPriceLvlFlower(lvl, _priceUpLvl); }
 
 void FlowerSettings::Awake() { _priceUpLvl = PriceOf(_lvl); }
 

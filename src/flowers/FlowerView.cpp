@@ -56,8 +56,7 @@ void FlowerView::Upgrade(int targetLvl) {
 }
 
 void FlowerView::SwapModels(int lvl) {
-    if (_model->GetChildCount() > 0)
-        _poolObject->RemoveObject(PoolType::Flower, &_model->GetChild(0)->GetGameObject());
+    if (_model->GetChildCount() > 0) _poolObject->RemoveObject(PoolType::Flower, &_model->GetChild(0)->GetGameObject());
     if (engine::GameObject* model = PlaceModel(lvl))
         model->GetTransform().SetLocalEulerAngles(engine::Vector3(0, IsFlower() ? RandomTurn() : 0.f, 0));
     engine::TweenService& tweens = engine::Engine::Current().Tweens();

@@ -3,9 +3,7 @@
 #include "engine/Application.h"
 #include "engine/Engine.h"
 
-void ExitUI::ListRequired(engine::RequiredRefs& refs) const {
-    refs.Need("_main", _main);
-}
+void ExitUI::ListRequired(engine::RequiredRefs& refs) const { refs.Need("_main", _main); }
 
 void ExitUI::Awake() {
     _input = std::make_unique<PlayerInput>();

@@ -52,7 +52,7 @@ void Hex::Awake() {
     t.SetPosition(engine::Vector3(_firstPosition.x, _firstPosition.y - _offsetY, _firstPosition.z));
     _meshRenderer->GetMaterial().SetColor(_mapData->ClosedHex);
     for (int i = 0; i < _allFlowers->GetChildCount(); ++i)
-            _flowerScales.push_back(_allFlowers->GetChild(i)->GetLocalScale());
+        _flowerScales.push_back(_allFlowers->GetChild(i)->GetLocalScale());
 }
 
 void Hex::OnDestroy() {
@@ -184,8 +184,6 @@ void Hex::SetHexType(HexType type) {
     }
 }
 
-void Hex::RevertMaterial() {
-    _meshRenderer->GetMaterial() = _mapData->HexMaterial;
-}
+void Hex::RevertMaterial() { _meshRenderer->GetMaterial() = _mapData->HexMaterial; }
 
 }  // namespace Hex

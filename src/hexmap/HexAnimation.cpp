@@ -5,9 +5,7 @@
 
 namespace Hex {
 
-void HexAnimation::ListRequired(engine::RequiredRefs& refs) const {
-    refs.Need("_model", _model);
-}
+void HexAnimation::ListRequired(engine::RequiredRefs& refs) const { refs.Need("_model", _model); }
 
 void HexAnimation::StartAnimation(const engine::Callback& action) {
     engine::TweenService& tweens = engine::Engine::Current().Tweens();

@@ -23,9 +23,7 @@ void HexPriceUpdater::OnEnable() {
     CheckLock();
 }
 
-void HexPriceUpdater::OnDisable() {
-    _coinData->RemoveUpdateView(_updater);
-}
+void HexPriceUpdater::OnDisable() { _coinData->RemoveUpdateView(_updater); }
 
 void HexPriceUpdater::CheckLock() {
     const bool affordable = _coinData->GetCoin() >= _priceOpen;

@@ -5,9 +5,7 @@
 #include "panels/FlowerSettingsView.h"
 #include "panels/UiData.h"
 
-void CheckSettings::ListRequired(engine::RequiredRefs& refs) const {
-    refs.Need("_uiData", _uiData);
-}
+void CheckSettings::ListRequired(engine::RequiredRefs& refs) const { refs.Need("_uiData", _uiData); }
 
 void CheckSettings::CheckReleasedFlower(Flowers::Flower* flower) {
     if (flower && flower == _flower) ShowSettings();

@@ -19,8 +19,8 @@ public:
 
     Flowers::Flower* GetFlower() const { return _flower; }
 
-
     void ListRequired(engine::RequiredRefs& refs) const override;
+
 private:
     void ShowSettings();
 

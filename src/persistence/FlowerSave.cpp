@@ -14,9 +14,7 @@ void FlowerSave::ListRequired(engine::RequiredRefs& refs) const {
     refs.Need("_mapJson", _mapJson);
 }
 
-void FlowerSave::Awake() {
-    _saveData->FlowerSave = this;
-}
+void FlowerSave::Awake() { _saveData->FlowerSave = this; }
 
 void FlowerSave::OnDestroy() {
     if (_saveData->FlowerSave == this) _saveData->FlowerSave = nullptr;

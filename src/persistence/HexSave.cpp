@@ -16,9 +16,7 @@ void HexSave::ListRequired(engine::RequiredRefs& refs) const {
     refs.Need("_parentHexes", _parentHexes);
 }
 
-void HexSave::Awake() {
-    _saveData->HexSave = this;
-}
+void HexSave::Awake() { _saveData->HexSave = this; }
 
 void HexSave::OnDestroy() {
     if (_saveData->HexSave == this) _saveData->HexSave = nullptr;

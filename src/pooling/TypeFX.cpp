@@ -3,9 +3,7 @@
 #include "engine/Engine.h"
 #include "pooling/PoolObject.h"
 
-void TypeFX::ListRequired(engine::RequiredRefs& refs) const {
-    refs.Need("_poolObject", _poolObject);
-}
+void TypeFX::ListRequired(engine::RequiredRefs& refs) const { refs.Need("_poolObject", _poolObject); }
 
 void TypeFX::OnEnable() {
     _returned = false;

@@ -7,9 +7,7 @@
 
 namespace Tutor {
 
-void TutorClicker::ListRequired(engine::RequiredRefs& refs) const {
-    refs.Need("_tutorData", _tutorData);
-}
+void TutorClicker::ListRequired(engine::RequiredRefs& refs) const { refs.Need("_tutorData", _tutorData); }
 
 void TutorClicker::Awake() {
     _tutorData->TutorClicker = this;
