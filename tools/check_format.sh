@@ -9,8 +9,9 @@
 # The base is the last landing on main: after each landing the integrator writes the landed
 # commit into .ci/format-base (`git rev-parse main > .ci/format-base`, committed on its own), so a
 # clean clone checks exactly what was changed since. The working tree is compared, uncommitted
-# edits included (untracked files are not). `git clang-format BASE` formats the same lines in
-# place, once they are staged or committed.
+# edits included (untracked files are not). `git clang-format --extensions c,cc,cpp,h,hpp BASE`
+# formats the same lines in place, once they are staged or committed; without `--extensions` it
+# also lays out the web back end's JavaScript and breaks its build-time macros.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -53,7 +54,7 @@ done <<< "$ranges"
 
 if [ "$bad" -ne 0 ]; then
   echo "check_format: the lines above, changed since ${base:0:12}, do not match .clang-format;" \
-    "'git clang-format ${base:0:12}' formats them" >&2
+    "'git clang-format --extensions c,cc,cpp,h,hpp ${base:0:12}' formats them" >&2
   exit 1
 fi
 echo "check_format: every changed line since ${base:0:12} matches .clang-format"
