@@ -2,7 +2,7 @@
 // - a slot's kinds, flags and eases, the blocks its callbacks live in, and its cold fields (`Info`)
 // - `Columns`, `Track` and `ApplyValues`: each kind's value at an eased progress, for every path
 // - the pass's two loops that run no game code: plain tweens (`RunPlainTweens`) and side-by-side
-//   sequences (`RunFastSequences`: stepped over their packed tracks, what they write asked for ahead)
+//   sequences (`RunFastSequences`: stepped over their packed tracks)
 // - `TweenService::Impl`, in its own sections: slots (allocated, found, freed), values (the start
 //   and end of each kind), time (the update pass, loops, sequences by the fast path or the general
 //   one), building (a tween placed in a sequence)
@@ -70,9 +70,6 @@ enum : uint8_t {
     kSequenceFast,     // uniform, started, and nothing of it runs game code (see CanRunFast):
                        // stepped over its tracks by the pass's loop for such (RunFastSequences)
 };
-// How many roots ahead of the one updated the pass asks for the objects a fast sequence writes;
-// its tracks are asked for twice as far ahead.
-constexpr size_t kPrefetchAhead = 8;
 
 inline float EaseOf(Ease ease, float t) {
     switch (ease) {
@@ -382,21 +379,6 @@ inline bool StepFastSequence(const Columns& c, uint32_t s, float dt) {
     return true;
 }
 
-// Asks, in two steps, for what the update of a fast sequence further down the pass reads: the
-// tracks of its tweens, then the objects they write, so that fetching them from memory overlaps
-// the work on the sequences before it. Tweens placed one after another take slots one after
-// another, so the tracks are asked for as the first and the one beside it, without reading one.
-inline void PrefetchTracks(const Columns& c, uint32_t s) {
-    if (c.sequenceState[s] != kSequenceFast) return;
-    const Track* first = &c.tracks[c.firstChild[s]];
-    __builtin_prefetch(first);
-    __builtin_prefetch(first + 1);
-}
-inline void PrefetchTargets(const Columns& c, uint32_t s) {
-    if (c.sequenceState[s] != kSequenceFast) return;
-    for (uint32_t k = c.firstChild[s]; k != kNone; k = c.tracks[k].next) __builtin_prefetch(c.tracks[k].target, 1);
-}
-
 // Runs the plain tweens of the update pass from `live[j]` on, up to the first that is not plain
 // or ends a loop; returns where it stopped. The columns a float tween reads are held in locals:
 // a write through the tween's float could otherwise be taken to change them.
@@ -432,17 +414,17 @@ size_t RunPlainTweens(const Columns& c, const uint32_t* live, size_t j, size_t c
     return j;
 }
 
-// Runs the fast sequences of the update pass from `live[j]` on, each between its loop ends, after
-// asking for what those further down will read; returns where it stopped, at the first that is
-// not one or that Advance must take.
+// Runs the fast sequences of the update pass from `live[j]` on, each between its loop ends; returns
+// where it stopped, at the first that is not one or that Advance must take. Nothing is asked for
+// ahead: over thousands of sequences of two or three transform tweens, asking for the tracks and
+// objects of those further down cost more than the waits it saved, whether they stayed in the
+// caches or not.
 size_t RunFastSequences(const Columns& c, const uint32_t* live, size_t j, size_t count, float scaledDelta,
                         float unscaledDelta) {
     for (; j < count; ++j) {
         const uint32_t s = live[j];
         const uint8_t f = c.flags[s];
         if (c.sequenceState[s] != kSequenceFast || !(f & FlagLive)) break;
-        if (j + 2 * kPrefetchAhead < count) PrefetchTracks(c, live[j + 2 * kPrefetchAhead]);
-        if (j + kPrefetchAhead < count) PrefetchTargets(c, live[j + kPrefetchAhead]);
         if (!StepFastSequence(c, s, (f & FlagUnscaled) ? unscaledDelta : scaledDelta)) break;
     }
     return j;
