@@ -279,6 +279,9 @@ struct ArcWeights {
     float angle = 0.f, invSin = 0.f;
     float start = 0.f, end = 0.f;
 
+    // For the next sequence: a loop over many keeps one, rather than making one for each.
+    void Forget() { k = std::numeric_limits<float>::quiet_NaN(); }
+
     void At(float progress, float arcAngle, float arcInvSin) {
         if (progress == k && arcAngle == angle && arcInvSin == invSin) return;
         k = progress;
@@ -337,17 +340,21 @@ void ApplyValues(const V& v, float k, ArcWeights& weights) {
     }
 }
 
-// The tweens of a fast sequence at its eased time. Each plays once over the sequence's length,
-// so its span there is its duration.
-inline void ApplyFastChildren(const Columns& c, uint32_t s, float eased) {
-    ArcWeights weights;
-    for (uint32_t k = c.firstChild[s]; k != kNone;) {
-        const Track& track = c.tracks[k];
-        const float span = track.duration;
-        const float local = std::clamp(eased, 0.f, span);
-        const float q = local < span ? std::min(local * track.invDuration, 1.f) : 1.f;
-        ApplyValues(track, track.ease == Ease::OutQuad ? q * (2.f - q) : EaseOf(track.ease, q), weights);
-        k = track.next;
+// The tweens of a fast sequence at its eased time. Each plays once over the sequence's whole
+// length, so they share its duration (see IsUniform) and their progress, worked out once with
+// EvaluateChild's arithmetic; those of the default ease share their eased progress too.
+inline void ApplyFastChildren(const Columns& c, uint32_t s, float eased, ArcWeights& weights) {
+    const Track* track = &c.tracks[c.firstChild[s]];
+    const float span = track->duration;
+    const float local = std::clamp(eased, 0.f, span);
+    const float q = local < span ? std::min(local * track->invDuration, 1.f) : 1.f;
+    const float outQuad = q * (2.f - q);
+    weights.Forget();
+    for (;;) {
+        const uint32_t next = track->next;
+        ApplyValues(*track, track->ease == Ease::OutQuad ? outQuad : EaseOf(track->ease, q), weights);
+        if (next == kNone) break;
+        track = &c.tracks[next];
     }
 }
 
@@ -357,7 +364,7 @@ inline void ApplyFastChildren(const Columns& c, uint32_t s, float eased) {
 // rest (a last loop, frames longer than a loop) to Advance, with nothing changed. Advance shows
 // the loop's end (and a restart's start) before the values of the new loop; with no callback to
 // see them, and every tween written again at once, those writes cannot show and are skipped.
-inline bool StepFastSequence(const Columns& c, uint32_t s, float dt) {
+inline bool StepFastSequence(const Columns& c, uint32_t s, float dt, ArcWeights& weights) {
     const float dur = c.duration[s];
     float t = c.time[s] + dt;
     if (!(t < dur - kTimeEpsilon)) {
@@ -375,7 +382,7 @@ inline bool StepFastSequence(const Columns& c, uint32_t s, float dt) {
     const float eased = (e == Ease::Linear ? p : EaseOf(e, p)) * dur;
     c.prevEased[s] = eased;
     c.prevPos[s] = p * dur;
-    ApplyFastChildren(c, s, eased);
+    ApplyFastChildren(c, s, eased, weights);
     return true;
 }
 
@@ -421,11 +428,12 @@ size_t RunPlainTweens(const Columns& c, const uint32_t* live, size_t j, size_t c
 // caches or not.
 size_t RunFastSequences(const Columns& c, const uint32_t* live, size_t j, size_t count, float scaledDelta,
                         float unscaledDelta) {
+    ArcWeights weights;
     for (; j < count; ++j) {
         const uint32_t s = live[j];
         const uint8_t f = c.flags[s];
         if (c.sequenceState[s] != kSequenceFast || !(f & FlagLive)) break;
-        if (!StepFastSequence(c, s, (f & FlagUnscaled) ? unscaledDelta : scaledDelta)) break;
+        if (!StepFastSequence(c, s, (f & FlagUnscaled) ? unscaledDelta : scaledDelta, weights)) break;
     }
     return j;
 }
@@ -737,7 +745,8 @@ struct TweenService::Impl {
             if (!(flags[i] & FlagLive)) continue;
             const float dt = (flags[i] & FlagUnscaled) ? unscaledDelta : scaledDelta;
             if (sequenceState[i] == kSequenceUniform && CanRunFast(i)) MakeFast(i);
-            if (sequenceState[i] != kSequenceFast || !StepFastSequence(View(), i, dt)) Advance(i, dt);
+            ArcWeights weights;
+            if (sequenceState[i] != kSequenceFast || !StepFastSequence(View(), i, dt, weights)) Advance(i, dt);
         }
         --depth;
         updating = false;
