@@ -2,7 +2,7 @@
 // - a slot's kinds, flags and eases, the blocks its callbacks live in, and its cold fields (`Info`)
 // - `Columns`, `Track` and `ApplyValues`: each kind's value at an eased progress, for every path
 // - the pass's two loops that run no game code: plain tweens (`RunPlainTweens`) and side-by-side
-//   sequences (`RunFastSequences`: stepped over their packed tracks, what they write asked for ahead)
+//   sequences (`RunFastSequences`: stepped over their packed tracks)
 // - `TweenService::Impl`, in its own sections: slots (allocated, found, freed), values (the start
 //   and end of each kind), time (the update pass, loops, sequences by the fast path or the general
 //   one), building (a tween placed in a sequence)
@@ -70,9 +70,6 @@ enum : uint8_t {
     kSequenceFast,     // uniform, started, and nothing of it runs game code (see CanRunFast):
                        // stepped over its tracks by the pass's loop for such (RunFastSequences)
 };
-// How many roots ahead of the one updated the pass asks for the objects a fast sequence writes;
-// its tracks are asked for twice as far ahead.
-constexpr size_t kPrefetchAhead = 8;
 
 inline float EaseOf(Ease ease, float t) {
     switch (ease) {
@@ -282,6 +279,9 @@ struct ArcWeights {
     float angle = 0.f, invSin = 0.f;
     float start = 0.f, end = 0.f;
 
+    // For the next sequence: a loop over many keeps one, rather than making one for each.
+    void Forget() { k = std::numeric_limits<float>::quiet_NaN(); }
+
     void At(float progress, float arcAngle, float arcInvSin) {
         if (progress == k && arcAngle == angle && arcInvSin == invSin) return;
         k = progress;
@@ -340,17 +340,21 @@ void ApplyValues(const V& v, float k, ArcWeights& weights) {
     }
 }
 
-// The tweens of a fast sequence at its eased time. Each plays once over the sequence's length,
-// so its span there is its duration.
-inline void ApplyFastChildren(const Columns& c, uint32_t s, float eased) {
-    ArcWeights weights;
-    for (uint32_t k = c.firstChild[s]; k != kNone;) {
-        const Track& track = c.tracks[k];
-        const float span = track.duration;
-        const float local = std::clamp(eased, 0.f, span);
-        const float q = local < span ? std::min(local * track.invDuration, 1.f) : 1.f;
-        ApplyValues(track, track.ease == Ease::OutQuad ? q * (2.f - q) : EaseOf(track.ease, q), weights);
-        k = track.next;
+// The tweens of a fast sequence at its eased time. Each plays once over the sequence's whole
+// length, so they share its duration (see IsUniform) and their progress, worked out once with
+// EvaluateChild's arithmetic; those of the default ease share their eased progress too.
+inline void ApplyFastChildren(const Columns& c, uint32_t s, float eased, ArcWeights& weights) {
+    const Track* track = &c.tracks[c.firstChild[s]];
+    const float span = track->duration;
+    const float local = std::clamp(eased, 0.f, span);
+    const float q = local < span ? std::min(local * track->invDuration, 1.f) : 1.f;
+    const float outQuad = q * (2.f - q);
+    weights.Forget();
+    for (;;) {
+        const uint32_t next = track->next;
+        ApplyValues(*track, track->ease == Ease::OutQuad ? outQuad : EaseOf(track->ease, q), weights);
+        if (next == kNone) break;
+        track = &c.tracks[next];
     }
 }
 
@@ -360,7 +364,7 @@ inline void ApplyFastChildren(const Columns& c, uint32_t s, float eased) {
 // rest (a last loop, frames longer than a loop) to Advance, with nothing changed. Advance shows
 // the loop's end (and a restart's start) before the values of the new loop; with no callback to
 // see them, and every tween written again at once, those writes cannot show and are skipped.
-inline bool StepFastSequence(const Columns& c, uint32_t s, float dt) {
+inline bool StepFastSequence(const Columns& c, uint32_t s, float dt, ArcWeights& weights) {
     const float dur = c.duration[s];
     float t = c.time[s] + dt;
     if (!(t < dur - kTimeEpsilon)) {
@@ -378,23 +382,8 @@ inline bool StepFastSequence(const Columns& c, uint32_t s, float dt) {
     const float eased = (e == Ease::Linear ? p : EaseOf(e, p)) * dur;
     c.prevEased[s] = eased;
     c.prevPos[s] = p * dur;
-    ApplyFastChildren(c, s, eased);
+    ApplyFastChildren(c, s, eased, weights);
     return true;
-}
-
-// Asks, in two steps, for what the update of a fast sequence further down the pass reads: the
-// tracks of its tweens, then the objects they write, so that fetching them from memory overlaps
-// the work on the sequences before it. Tweens placed one after another take slots one after
-// another, so the tracks are asked for as the first and the one beside it, without reading one.
-inline void PrefetchTracks(const Columns& c, uint32_t s) {
-    if (c.sequenceState[s] != kSequenceFast) return;
-    const Track* first = &c.tracks[c.firstChild[s]];
-    __builtin_prefetch(first);
-    __builtin_prefetch(first + 1);
-}
-inline void PrefetchTargets(const Columns& c, uint32_t s) {
-    if (c.sequenceState[s] != kSequenceFast) return;
-    for (uint32_t k = c.firstChild[s]; k != kNone; k = c.tracks[k].next) __builtin_prefetch(c.tracks[k].target, 1);
 }
 
 // Runs the plain tweens of the update pass from `live[j]` on, up to the first that is not plain
@@ -432,18 +421,19 @@ size_t RunPlainTweens(const Columns& c, const uint32_t* live, size_t j, size_t c
     return j;
 }
 
-// Runs the fast sequences of the update pass from `live[j]` on, each between its loop ends, after
-// asking for what those further down will read; returns where it stopped, at the first that is
-// not one or that Advance must take.
+// Runs the fast sequences of the update pass from `live[j]` on, each between its loop ends; returns
+// where it stopped, at the first that is not one or that Advance must take. Nothing is asked for
+// ahead: over thousands of sequences of two or three transform tweens, asking for the tracks and
+// objects of those further down cost more than the waits it saved, whether they stayed in the
+// caches or not.
 size_t RunFastSequences(const Columns& c, const uint32_t* live, size_t j, size_t count, float scaledDelta,
                         float unscaledDelta) {
+    ArcWeights weights;
     for (; j < count; ++j) {
         const uint32_t s = live[j];
         const uint8_t f = c.flags[s];
         if (c.sequenceState[s] != kSequenceFast || !(f & FlagLive)) break;
-        if (j + 2 * kPrefetchAhead < count) PrefetchTracks(c, live[j + 2 * kPrefetchAhead]);
-        if (j + kPrefetchAhead < count) PrefetchTargets(c, live[j + kPrefetchAhead]);
-        if (!StepFastSequence(c, s, (f & FlagUnscaled) ? unscaledDelta : scaledDelta)) break;
+        if (!StepFastSequence(c, s, (f & FlagUnscaled) ? unscaledDelta : scaledDelta, weights)) break;
     }
     return j;
 }
@@ -755,7 +745,8 @@ struct TweenService::Impl {
             if (!(flags[i] & FlagLive)) continue;
             const float dt = (flags[i] & FlagUnscaled) ? unscaledDelta : scaledDelta;
             if (sequenceState[i] == kSequenceUniform && CanRunFast(i)) MakeFast(i);
-            if (sequenceState[i] != kSequenceFast || !StepFastSequence(View(), i, dt)) Advance(i, dt);
+            ArcWeights weights;
+            if (sequenceState[i] != kSequenceFast || !StepFastSequence(View(), i, dt, weights)) Advance(i, dt);
         }
         --depth;
         updating = false;
