@@ -425,7 +425,11 @@ size_t RunPlainTweens(const Columns& c, const uint32_t* live, size_t j, size_t c
 // where it stopped, at the first that is not one or that Advance must take. Nothing is asked for
 // ahead: over thousands of sequences of two or three transform tweens, asking for the tracks and
 // objects of those further down cost more than the waits it saved, whether they stayed in the
-// caches or not.
+// caches or not. Nor are sequences of one shape stepped four at a time in vector lanes, worked out
+// first and set after in the pass's order: their slots lie apart, so every value went into and out
+// of the lanes one at a time, SSE2 has no blend, and the stretch was walked twice. It took more
+// instructions than this loop, which keeps one set of arc weights for the rotations of a sequence,
+// and over many objects it lost the overlap of their cache misses.
 size_t RunFastSequences(const Columns& c, const uint32_t* live, size_t j, size_t count, float scaledDelta,
                         float unscaledDelta) {
     ArcWeights weights;
