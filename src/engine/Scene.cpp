@@ -1,7 +1,8 @@
 // The scene behind Scene.h. In this file, in order:
 // - Transform: local and world placement, cached matrices, parenting, sibling order, search
-// - GameObject: components attached, active in the hierarchy
-// - Component: the size-class slabs components are made in, enabling and disabling
+// - GameObject: the slabs objects and components are made in, components attached, active in the
+//   hierarchy
+// - Component: its size classes, enabling and disabling
 // - Template
 // - Scene: objects created and instantiated, woken, destroyed at the frame's end, the update
 //   passes and the application's quit and focus
@@ -164,52 +165,59 @@ Transform* Transform::Find(const std::string& name) const {
 
 namespace {
 
-// Blocks of one size, carved from 256 KiB chunks and recycled through a free list. Memory checkers
-// see plain heap blocks instead, so they can still catch misuse.
+// Scene objects and components come from slabs: blocks of one size, carved from chunks that live
+// as long as the program and recycled through a free list. Memory checkers see plain heap blocks
+// instead, so they can still catch misuse.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kObjectSlab = false;
+constexpr bool kSlabs = false;
 #else
-constexpr bool kObjectSlab = true;
+constexpr bool kSlabs = true;
 #endif
-constexpr std::size_t kObjectAlign = alignof(GameObject);
-constexpr std::size_t kObjectBlock = (sizeof(GameObject) + kObjectAlign - 1) / kObjectAlign * kObjectAlign;
-constexpr std::size_t kObjectChunk = 256 * 1024;
 
-struct ObjectSlab {
+struct Slab {
     void* free = nullptr;
     char* next = nullptr;
     char* end = nullptr;
+
+    void* Take(std::size_t block, std::size_t chunk, std::align_val_t align) {
+        if (free) {
+            void* p = free;
+            free = *static_cast<void**>(p);
+            return p;
+        }
+        if (next == nullptr || next + block > end) {
+            next = static_cast<char*>(::operator new(chunk, align));
+            end = next + chunk;
+        }
+        void* p = next;
+        next += block;
+        return p;
+    }
+    void Give(void* p) {
+        *static_cast<void**>(p) = free;
+        free = p;
+    }
 };
-ObjectSlab g_objectSlab;
+
+// Scene objects in 256 KiB chunks.
+constexpr std::size_t kObjectAlign = alignof(GameObject);
+constexpr std::size_t kObjectBlock = (sizeof(GameObject) + kObjectAlign - 1) / kObjectAlign * kObjectAlign;
+constexpr std::size_t kObjectChunk = 256 * 1024;
+Slab g_objectSlab;
 
 }  // namespace
 
 void* GameObject::operator new(std::size_t size) {
     assert(size == sizeof(GameObject) && "scene objects are not derived from");
-    if (!kObjectSlab) return ::operator new(size, std::align_val_t(kObjectAlign));
-    ObjectSlab& s = g_objectSlab;
-    if (s.free) {
-        void* p = s.free;
-        s.free = *static_cast<void**>(p);
-        return p;
-    }
-    if (s.next == nullptr || s.next + kObjectBlock > s.end) {
-        // Chunks live as long as the program.
-        s.next = static_cast<char*>(::operator new(kObjectChunk, std::align_val_t(kObjectAlign)));
-        s.end = s.next + kObjectChunk;
-    }
-    void* p = s.next;
-    s.next += kObjectBlock;
-    return p;
+    if (!kSlabs) return ::operator new(size, std::align_val_t(kObjectAlign));
+    return g_objectSlab.Take(kObjectBlock, kObjectChunk, std::align_val_t(kObjectAlign));
 }
 
 void GameObject::operator delete(void* p, std::size_t) {
-    if (!kObjectSlab) {
+    if (!kSlabs)
         ::operator delete(p, std::align_val_t(kObjectAlign));
-        return;
-    }
-    *static_cast<void**>(p) = g_objectSlab.free;
-    g_objectSlab.free = p;
+    else
+        g_objectSlab.Give(p);
 }
 
 GameObject::GameObject(Scene& scene, std::string name, int id)
@@ -268,54 +276,26 @@ Component::~Component() = default;
 
 namespace {
 
-// Size classes of 16 bytes up to 1 KiB, each carved from 64 KiB chunks and recycled through a
-// free list. Memory checkers see plain heap blocks instead, so they can still catch misuse.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSlabs = false;
-#else
-constexpr bool kSlabs = true;
-#endif
+// Components in size classes of 16 bytes up to 1 KiB, each carved from 64 KiB chunks.
 constexpr std::size_t kGrain = 16;
 constexpr std::size_t kClasses = 64;
 constexpr std::size_t kChunk = 64 * 1024;
-
-struct SlabClass {
-    void* free = nullptr;
-    char* next = nullptr;
-    char* end = nullptr;
-};
-SlabClass g_slabs[kClasses];
+Slab g_slabs[kClasses];
 
 }  // namespace
 
 void* Component::operator new(std::size_t size) {
     const std::size_t cls = (size + kGrain - 1) / kGrain;
     if (!kSlabs || cls >= kClasses) return ::operator new(size);
-    SlabClass& s = g_slabs[cls];
-    if (s.free) {
-        void* p = s.free;
-        s.free = *static_cast<void**>(p);
-        return p;
-    }
-    const std::size_t bytes = cls * kGrain;
-    if (s.next == nullptr || s.next + bytes > s.end) {
-        s.next = static_cast<char*>(::operator new(kChunk));  // chunks live as long as the program
-        s.end = s.next + kChunk;
-    }
-    void* p = s.next;
-    s.next += bytes;
-    return p;
+    return g_slabs[cls].Take(cls * kGrain, kChunk, std::align_val_t(__STDCPP_DEFAULT_NEW_ALIGNMENT__));
 }
 
 void Component::operator delete(void* p, std::size_t size) {
     const std::size_t cls = (size + kGrain - 1) / kGrain;
-    if (!kSlabs || cls >= kClasses) {
+    if (!kSlabs || cls >= kClasses)
         ::operator delete(p);
-        return;
-    }
-    SlabClass& s = g_slabs[cls];
-    *static_cast<void**>(p) = s.free;
-    s.free = p;
+    else
+        g_slabs[cls].Give(p);
 }
 
 void Component::SetEnabled(bool enabled) {
