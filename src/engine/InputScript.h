@@ -61,7 +61,7 @@ struct InputScriptTarget {
 struct InputScriptEntry {
     double Time = 0.0;
     InputScriptCommand Command = InputScriptCommand::Down;
-    Vector2 Point{0.f};  // down, move, up, a pinch's centre: pixels from the top-left, as in the file
+    Vector2 Point{0.f};    // down, move, up, a pinch's centre: pixels from the top-left, as in the file
     bool AtPoint = false;  // a pinch around Point rather than the pointer
     int Q = 0;             // the numbers of a tap's target, a drag's start
     int R = 0;
@@ -102,65 +102,64 @@ struct RecordedFrame {
 };
 
 class InputScript {
-  public:
-      // Engine screen pixels (bottom-left origin) of a target now, or nothing when it is not on the
-      // screen.
-      using TargetResolver = std::function<std::optional<Vector2>(const InputScriptTarget& target)>;
+public:
+    // Engine screen pixels (bottom-left origin) of a target now, or nothing when it is not on the
+    // screen.
+    using TargetResolver = std::function<std::optional<Vector2>(const InputScriptTarget& target)>;
 
-      static constexpr int ScriptFingerId = 0;
-      static constexpr int PinchFingerIdA = 1;
-      static constexpr int PinchFingerIdB = 2;
-      static constexpr double DragSeconds = 0.5;
-      static constexpr int DragMoves = 10;
-      static constexpr double PinchSeconds = 0.25;
-      static constexpr int PinchMoves = 5;
-      static constexpr float PinchStartDistance = 200.f;
+    static constexpr int ScriptFingerId = 0;
+    static constexpr int PinchFingerIdA = 1;
+    static constexpr int PinchFingerIdB = 2;
+    static constexpr double DragSeconds = 0.5;
+    static constexpr int DragMoves = 10;
+    static constexpr double PinchSeconds = 0.25;
+    static constexpr int PinchMoves = 5;
+    static constexpr float PinchStartDistance = 200.f;
 
-      InputScript();
-      ~InputScript();
-      InputScript(InputScript&&) noexcept;
-      InputScript& operator=(InputScript&&) noexcept;
+    InputScript();
+    ~InputScript();
+    InputScript(InputScript&&) noexcept;
+    InputScript& operator=(InputScript&&) noexcept;
 
-      // Teaches the reader a kind of target: `word`, then its arguments, named in messages by
-      // `argNames` ("Q R", "NAME"). Targets of it carry `kind`. Before Parse; a word taught twice
-      // keeps its first kind.
-      void AddTargetKind(std::uint8_t kind, std::string_view word, InputScriptTargetArgs args,
-                         std::string_view argNames);
+    // Teaches the reader a kind of target: `word`, then its arguments, named in messages by
+    // `argNames` ("Q R", "NAME"). Targets of it carry `kind`. Before Parse; a word taught twice
+    // keeps its first kind.
+    void AddTargetKind(std::uint8_t kind, std::string_view word, InputScriptTargetArgs args, std::string_view argNames);
 
-      // Both add to what is already scheduled. On a bad line nothing is added and `error` reads
-      // "<source>:<line>: <problem>".
-      bool LoadFromFile(const std::string& path, std::string* error);
-      bool Parse(std::string_view text, std::string_view sourceName, std::string* error);
-      // Schedules an entry the way a script line would.
-      void Add(const InputScriptEntry& entry);
+    // Both add to what is already scheduled. On a bad line nothing is added and `error` reads
+    // "<source>:<line>: <problem>".
+    bool LoadFromFile(const std::string& path, std::string* error);
+    bool Parse(std::string_view text, std::string_view sourceName, std::string* error);
+    // Schedules an entry the way a script line would.
+    void Add(const InputScriptEntry& entry);
 
-      // The recorded frames, in order; the k-th call of Update pushes the k-th frame's events.
-      std::size_t GetRecordedFrameCount() const { return _frames.size(); }
-      const RecordedFrame& GetRecordedFrame(std::size_t index) const { return _frames[index]; }
-      std::optional<std::uint64_t> GetRecordedSeed() const { return _seed; }
-      // The line a recording writes for an event; Parse reads it back to the same event.
-      static std::string FormatRecordedEvent(const InputEvent& event);
-      // The number text a recording writes: it reads back to the same value, bit for bit.
-      static std::string FormatExact(double value);
-      static std::string FormatExact(float value);
-      const std::vector<InputScriptEntry>& GetEntries() const;
+    // The recorded frames, in order; the k-th call of Update pushes the k-th frame's events.
+    std::size_t GetRecordedFrameCount() const { return _frames.size(); }
+    const RecordedFrame& GetRecordedFrame(std::size_t index) const { return _frames[index]; }
+    std::optional<std::uint64_t> GetRecordedSeed() const { return _seed; }
+    // The line a recording writes for an event; Parse reads it back to the same event.
+    static std::string FormatRecordedEvent(const InputEvent& event);
+    // The number text a recording writes: it reads back to the same value, bit for bit.
+    static std::string FormatExact(double value);
+    static std::string FormatExact(float value);
+    const std::vector<InputScriptEntry>& GetEntries() const;
 
-      void SetTargetResolver(TargetResolver resolver);
-      // Needed to turn the file's top-left pixels into engine pixels.
-      void SetScreenHeight(float height);
+    void SetTargetResolver(TargetResolver resolver);
+    // Needed to turn the file's top-left pixels into engine pixels.
+    void SetScreenHeight(float height);
 
-      // Called once per frame, just before Input::BeginFrame: pushes every event whose time has come.
-      // Steps of a gesture that must be seen in separate frames wait for the next call.
-      void Update(double gameTime, Input& input);
-      bool IsDone() const;
-      // Forgets every entry once all have been played, keeping the storage, so a player that adds
-      // gestures for ever (the demo) neither grows nor allocates.
-      void ForgetPlayed();
-      // Gestures that could not be played (a target with no screen point), one line each, naming
-      // the script line.
-      const std::vector<std::string>& GetProblems() const;
+    // Called once per frame, just before Input::BeginFrame: pushes every event whose time has come.
+    // Steps of a gesture that must be seen in separate frames wait for the next call.
+    void Update(double gameTime, Input& input);
+    bool IsDone() const;
+    // Forgets every entry once all have been played, keeping the storage, so a player that adds
+    // gestures for ever (the demo) neither grows nor allocates.
+    void ForgetPlayed();
+    // Gestures that could not be played (a target with no screen point), one line each, naming
+    // the script line.
+    const std::vector<std::string>& GetProblems() const;
 
-  private:
+private:
     struct Step;
     struct Gesture;
     void AddFrom(const InputScriptEntry& entry, std::string_view sourceName);
