@@ -207,13 +207,15 @@ Slab g_objectSlab;
 
 }  // namespace
 
-void* GameObject::operator new(std::size_t size) {
+// Out of line, so that the compiler pairs the two as a class's own new and delete, not the heap's
+// calls inside them (it took the sanitizer builds' heap delete for a mismatched one).
+[[gnu::noinline]] void* GameObject::operator new(std::size_t size) {
     assert(size == sizeof(GameObject) && "scene objects are not derived from");
     if (!kSlabs) return ::operator new(size, std::align_val_t(kObjectAlign));
     return g_objectSlab.Take(kObjectBlock, kObjectChunk, std::align_val_t(kObjectAlign));
 }
 
-void GameObject::operator delete(void* p, std::size_t) {
+[[gnu::noinline]] void GameObject::operator delete(void* p, std::size_t) {
     if (!kSlabs)
         ::operator delete(p, std::align_val_t(kObjectAlign));
     else
