@@ -67,8 +67,9 @@ constexpr uint8_t kFastMask = FlagLive | FlagStarted | FlagSimple;
 enum : uint8_t {
     kSequenceGeneral,  // through Advance, which may run game code
     kSequenceUniform,  // its tweens all run its whole length side by side (see IsUniform)
-    kSequenceFast,     // uniform, started, and nothing of it runs game code (see CanRunFast):
-                       // stepped over its tracks by the pass's loop for such (RunFastSequences)
+    kSequenceFast,     // uniform, started, and nothing of it runs game code (see CanRunFast): its
+                       // tweens copied to tracks, it is stepped over its line by the pass's loop
+                       // for such (RunFastSequences)
 };
 
 inline float EaseOf(Ease ease, float t) {
@@ -167,7 +168,7 @@ struct Info {
 
 float EvaluateEase(Ease ease, float t) { return EaseOf(ease, Clamp01(t)); }
 
-struct Track;
+union Line;
 
 // Raw views of the hot columns, for a stretch of the pass in which no game code runs (nothing
 // can add a tween and move the storage). Indexes like the service's own vectors, so the value
@@ -183,13 +184,7 @@ struct Columns {
     const float* to[4];
     const float* arc[2];
     void* const* target;
-    const uint8_t* sequenceState;
-    const uint32_t* firstChild;
-    const uint32_t* nextSibling;
-    float* prevEased;
-    float* prevPos;
-    Info* info;
-    const Track* tracks;
+    union Line* lines;
 };
 
 // One slot of the columns, as the value code below reads a tween.
@@ -215,15 +210,15 @@ struct FloatEnds {
 // columns when its sequence turns fast. Nothing of it changes after its start but the ease, and a
 // new ease sends the sequence back to be copied again.
 struct alignas(64) Track {
-    void* target = nullptr;
-    float from[4] = {};
-    float to[4] = {};
-    float arc[2] = {};
-    float duration = 0.f;
-    float invDuration = 0.f;
-    uint32_t next = kNone;  // the next tween of the sequence
-    Kind kind = Kind::Float;
-    Ease ease = Ease::OutQuad;
+    void* target;
+    float from[4];
+    float to[4];
+    float arc[2];
+    float duration;
+    float invDuration;
+    uint32_t next;  // the next tween of the sequence
+    Kind kind;
+    Ease ease;
 
     Kind GetKind() const { return kind; }
     void* Target() const { return target; }
@@ -231,6 +226,36 @@ struct alignas(64) Track {
     float To(int c) const { return to[c]; }
     float Arc(int c) const { return arc[c]; }
 };
+
+// A fast sequence's own state on one cache line, and while it is fast the only copy of its time,
+// its direction and its loops done: the pass reads one line for it instead of a dozen columns.
+// The columns get them back whenever anything else is to read them (SaveLine). The first two
+// tweens and their objects are named here too, so that the pass can ask for them a few
+// sequences ahead.
+struct alignas(64) SequenceLine {
+    float time;
+    float duration;
+    int32_t loops;
+    int32_t loopsDone;
+    uint32_t firstChild;
+    uint32_t child[2];  // kNone past the last
+    Ease ease;
+    LoopType loopType;
+    bool fast;      // false on every slot that is not a fast sequence
+    bool reversed;  // in a backward loop of a yoyo
+    bool unscaled;
+    bool stepped;  // stepped since the columns were last written
+    void* target[2];
+};
+
+// Each slot's line: the tween's track while its sequence is fast, the sequence's own state if
+// it is one, unused otherwise. Only `SequenceLine::fast` is read of a slot that is no fast
+// sequence, and Allocate sets it false.
+union Line {
+    Track track;
+    SequenceLine sequence;
+};
+static_assert(sizeof(Line) == 64, "a line is one cache line");
 
 // One component at eased progress `k`; exactly the end value at 1.
 template <class V>
@@ -343,8 +368,8 @@ void ApplyValues(const V& v, float k, ArcWeights& weights) {
 // The tweens of a fast sequence at its eased time. Each plays once over the sequence's whole
 // length, so they share its duration (see IsUniform) and their progress, worked out once with
 // EvaluateChild's arithmetic; those of the default ease share their eased progress too.
-inline void ApplyFastChildren(const Columns& c, uint32_t s, float eased, ArcWeights& weights) {
-    const Track* track = &c.tracks[c.firstChild[s]];
+inline void ApplyFastChildren(const Columns& c, uint32_t first, float eased, ArcWeights& weights) {
+    const Track* track = &c.lines[first].track;
     const float span = track->duration;
     const float local = std::clamp(eased, 0.f, span);
     const float q = local < span ? std::min(local * track->invDuration, 1.f) : 1.f;
@@ -354,35 +379,34 @@ inline void ApplyFastChildren(const Columns& c, uint32_t s, float eased, ArcWeig
         const uint32_t next = track->next;
         ApplyValues(*track, track->ease == Ease::OutQuad ? outQuad : EaseOf(track->ease, q), weights);
         if (next == kNone) break;
-        track = &c.tracks[next];
+        track = &c.lines[next].track;
     }
 }
 
-// Moves a fast sequence on by `dt`: what Advance, WrapCycle, EvaluateSequence and Sweep do for
+// Moves a fast sequence on by a frame of its clock: what Advance, WrapCycle, EvaluateSequence and Sweep do for
 // it, with the same arithmetic, without their general bookkeeping. No game code runs here. A
 // loop end is taken when the next loop starts and it is the only one passed; false leaves the
 // rest (a last loop, frames longer than a loop) to Advance, with nothing changed. Advance shows
 // the loop's end (and a restart's start) before the values of the new loop; with no callback to
 // see them, and every tween written again at once, those writes cannot show and are skipped.
-inline bool StepFastSequence(const Columns& c, uint32_t s, float dt, ArcWeights& weights) {
-    const float dur = c.duration[s];
-    float t = c.time[s] + dt;
+inline bool StepFastSequence(const Columns& c, SequenceLine& line, float scaledDelta, float unscaledDelta,
+                             ArcWeights& weights) {
+    const float dur = line.duration;
+    float t = line.time + (line.unscaled ? unscaledDelta : scaledDelta);
     if (!(t < dur - kTimeEpsilon)) {
-        Info& in = c.info[s];
         const float next = std::max(t - dur, 0.f);
-        if (!(next < dur - kTimeEpsilon) || (in.loops >= 0 && in.loopsDone + 1 >= in.loops)) return false;
-        if (in.loops >= 0) ++in.loopsDone;
-        if (in.loopType == LoopType::Yoyo) c.flags[s] = static_cast<uint8_t>(c.flags[s] ^ FlagReversed);
+        if (!(next < dur - kTimeEpsilon) || (line.loops >= 0 && line.loopsDone + 1 >= line.loops)) return false;
+        if (line.loops >= 0) ++line.loopsDone;
+        if (line.loopType == LoopType::Yoyo) line.reversed = !line.reversed;
         t = next;
     }
-    c.time[s] = t;
+    line.time = t;
+    line.stepped = true;
     float p = std::min(t / dur, 1.f);
-    if (c.flags[s] & FlagReversed) p = 1.f - p;
-    const Ease e = c.ease[s];
+    if (line.reversed) p = 1.f - p;
+    const Ease e = line.ease;
     const float eased = (e == Ease::Linear ? p : EaseOf(e, p)) * dur;
-    c.prevEased[s] = eased;
-    c.prevPos[s] = p * dur;
-    ApplyFastChildren(c, s, eased, weights);
+    ApplyFastChildren(c, line.firstChild, eased, weights);
     return true;
 }
 
@@ -421,23 +445,35 @@ size_t RunPlainTweens(const Columns& c, const uint32_t* live, size_t j, size_t c
     return j;
 }
 
+// How many sequences ahead the pass asks for the lines of a sequence (twice this), and for its
+// first two tweens' lines and objects (this many).
+constexpr size_t kAhead = 4;
+
 // Runs the fast sequences of the update pass from `live[j]` on, each between its loop ends; returns
-// where it stopped, at the first that is not one or that Advance must take. Nothing is asked for
-// ahead: over thousands of sequences of two or three transform tweens, asking for the tracks and
-// objects of those further down cost more than the waits it saved, whether they stayed in the
-// caches or not. Nor are sequences of one shape stepped four at a time in vector lanes, worked out
-// first and set after in the pass's order: their slots lie apart, so every value went into and out
-// of the lanes one at a time, SSE2 has no blend, and the stretch was walked twice. It took more
-// instructions than this loop, which keeps one set of arc weights for the rotations of a sequence,
-// and over many objects it lost the overlap of their cache misses.
+// where it stopped, at the first that is not one or that Advance must take. Sequences live in
+// slots freed and taken again as objects come and go, so one after another in the pass their
+// lines and objects lie anywhere in memory; each is asked for ahead, its line first (its address
+// is known from the pass's list alone) and its tweens' lines and objects once the line is in.
+// Sequences of one shape are not stepped four at a time in vector lanes: their slots lie apart,
+// so every value went into and out of the lanes one at a time, SSE2 has no blend, and the stretch
+// was walked twice; it took more instructions than this loop, which keeps one set of arc weights
+// for the rotations of a sequence.
 size_t RunFastSequences(const Columns& c, const uint32_t* live, size_t j, size_t count, float scaledDelta,
                         float unscaledDelta) {
     ArcWeights weights;
+    Line* const lines = c.lines;
     for (; j < count; ++j) {
-        const uint32_t s = live[j];
-        const uint8_t f = c.flags[s];
-        if (c.sequenceState[s] != kSequenceFast || !(f & FlagLive)) break;
-        if (!StepFastSequence(c, s, (f & FlagUnscaled) ? unscaledDelta : scaledDelta, weights)) break;
+        if (j + 2 * kAhead < count) __builtin_prefetch(&lines[live[j + 2 * kAhead]]);
+        if (j + kAhead < count) {
+            const SequenceLine& ahead = lines[live[j + kAhead]].sequence;
+            if (ahead.fast)
+                for (int k = 0; k < 2 && ahead.child[k] != kNone; ++k) {
+                    __builtin_prefetch(&lines[ahead.child[k]]);
+                    __builtin_prefetch(ahead.target[k], 1);
+                }
+        }
+        SequenceLine& line = lines[live[j]].sequence;
+        if (!line.fast || !StepFastSequence(c, line, scaledDelta, unscaledDelta, weights)) break;
     }
     return j;
 }
@@ -463,7 +499,7 @@ struct TweenService::Impl {
     std::vector<uint32_t> nextSibling;
     std::vector<float> prevEased;
     std::vector<float> prevPos;
-    std::vector<Track> tracks;  // tweens of fast sequences
+    std::vector<Line> lines;  // fast sequences and their tweens
 
     std::vector<uint32_t> freeSlots;
     std::vector<uint32_t> order;    // live roots in creation order: the update pass
@@ -502,7 +538,7 @@ struct TweenService::Impl {
             nextSibling.push_back(kNone);
             prevEased.push_back(0.f);
             prevPos.push_back(-1.f);
-            tracks.emplace_back();
+            lines.emplace_back();
             const size_t cap = flags.capacity();
             freeSlots.reserve(cap);
             order.reserve(cap);
@@ -521,6 +557,7 @@ struct TweenService::Impl {
         for (int c = 0; c < 4; ++c) from[c][i] = to[c][i] = 0.f;
         target[i] = tgt;
         sequenceState[i] = kSequenceGeneral;
+        lines[i].sequence.fast = false;
         firstChild[i] = nextSibling[i] = kNone;
         prevEased[i] = 0.f;
         prevPos[i] = -1.f;
@@ -560,6 +597,7 @@ struct TweenService::Impl {
         flags[i] = static_cast<uint8_t>((flags[i] & ~FlagLive) | FlagEnded);
         toFree.push_back(i);
         --active;
+        if (kind[i] == Kind::Sequence) lines[i].sequence.fast = false;
         if (kind[i] == Kind::Sequence)
             for (uint32_t c = firstChild[i]; c != kNone; c = nextSibling[c]) End(c);
     }
@@ -700,13 +738,7 @@ struct TweenService::Impl {
         c.arc[0] = arc[0].data();
         c.arc[1] = arc[1].data();
         c.target = target.data();
-        c.sequenceState = sequenceState.data();
-        c.firstChild = firstChild.data();
-        c.nextSibling = nextSibling.data();
-        c.prevEased = prevEased.data();
-        c.prevPos = prevPos.data();
-        c.info = info.data();
-        c.tracks = tracks.data();
+        c.lines = lines.data();
         return c;
     }
 
@@ -749,8 +781,19 @@ struct TweenService::Impl {
             if (!(flags[i] & FlagLive)) continue;
             const float dt = (flags[i] & FlagUnscaled) ? unscaledDelta : scaledDelta;
             if (sequenceState[i] == kSequenceUniform && CanRunFast(i)) MakeFast(i);
-            ArcWeights weights;
-            if (sequenceState[i] != kSequenceFast || !StepFastSequence(View(), i, dt, weights)) Advance(i, dt);
+            if (lines[i].sequence.fast) {
+                ArcWeights weights;
+                if (StepFastSequence(View(), lines[i].sequence, scaledDelta, unscaledDelta, weights)) continue;
+                // A loop's end Advance must take, with the columns up to date. It may run game
+                // code; a change the tracks do not show sends the sequence back (LeaveFast),
+                // otherwise it goes on fast from where Advance left it.
+                SaveLine(i);
+                lines[i].sequence.fast = false;
+                Advance(i, dt);
+                if (!Ended(i) && sequenceState[i] == kSequenceFast) LoadLine(i);
+                continue;
+            }
+            Advance(i, dt);
         }
         --depth;
         updating = false;
@@ -819,8 +862,12 @@ struct TweenService::Impl {
     }
 
     void MakeFast(uint32_t s) {
-        for (uint32_t k = firstChild[s]; k != kNone; k = nextSibling[k]) {
-            Track& track = tracks[k];
+        SequenceLine& line = lines[s].sequence;
+        line.child[0] = line.child[1] = kNone;
+        line.target[0] = line.target[1] = nullptr;
+        int n = 0;
+        for (uint32_t k = firstChild[s]; k != kNone; k = nextSibling[k], ++n) {
+            Track track;
             track.target = target[k];
             for (int c = 0; c < 4; ++c) {
                 track.from[c] = from[c][k];
@@ -833,12 +880,58 @@ struct TweenService::Impl {
             track.next = nextSibling[k];
             track.kind = kind[k];
             track.ease = ease[k];
+            lines[k].track = track;
+            if (n < 2) {
+                line.child[n] = k;
+                line.target[n] = target[k];
+            }
         }
+        line.firstChild = firstChild[s];
         sequenceState[s] = kSequenceFast;
+        LoadLine(s);
     }
 
-    // Sends a fast sequence back to the general path, for a change its tracks do not show.
+    // The columns' time, direction and loops of a fast sequence onto its line, which from now on
+    // holds them.
+    void LoadLine(uint32_t s) {
+        SequenceLine& line = lines[s].sequence;
+        line.time = time[s];
+        line.duration = duration[s];
+        line.loops = info[s].loops;
+        line.loopsDone = info[s].loopsDone;
+        line.loopType = info[s].loopType;
+        line.ease = ease[s];
+        line.reversed = (flags[s] & FlagReversed) != 0;
+        line.unscaled = (flags[s] & FlagUnscaled) != 0;
+        line.stepped = false;
+        line.fast = true;
+    }
+
+    // A fast sequence's line back into the columns, with where its last evaluation left it as
+    // StepFastSequence worked it out.
+    void SaveLine(uint32_t s) {
+        SequenceLine& line = lines[s].sequence;
+        time[s] = line.time;
+        flags[s] = static_cast<uint8_t>(line.reversed ? (flags[s] | FlagReversed) : (flags[s] & ~FlagReversed));
+        info[s].loopsDone = line.loopsDone;
+        if (line.stepped) {
+            const float dur = line.duration;
+            float p = std::min(line.time / dur, 1.f);
+            if (line.reversed) p = 1.f - p;
+            prevEased[s] = (line.ease == Ease::Linear ? p : EaseOf(line.ease, p)) * dur;
+            prevPos[s] = p * dur;
+            line.stepped = false;
+        }
+    }
+
+    // Sends a fast sequence back to the general path, for a change its tracks do not show, or
+    // before anything reads its time.
     void LeaveFast(uint32_t s) {
+        if (kind[s] != Kind::Sequence) return;
+        if (lines[s].sequence.fast) {
+            SaveLine(s);
+            lines[s].sequence.fast = false;
+        }
         if (sequenceState[s] == kSequenceFast) sequenceState[s] = kSequenceUniform;
     }
 
@@ -936,6 +1029,7 @@ struct TweenService::Impl {
     }
 
     void CompleteNow(uint32_t i) {
+        LeaveFast(i);
         Info& in = info[i];
         if (in.loops < 0) in.loops = in.loopsDone + 1;
         const float remaining =
@@ -1169,6 +1263,7 @@ void TweenService::OnUpdate(TweenHandle handle, TweenCallback callback) {
 void TweenService::SetUpdate(TweenHandle handle, bool unscaled) {
     const uint32_t i = _impl->Find(handle);
     if (i == kNone) return;
+    _impl->LeaveFast(_impl->Root(i));  // a fast sequence's line holds its clock
     uint8_t& f = _impl->flags[i];
     f = static_cast<uint8_t>(unscaled ? (f | FlagUnscaled) : (f & ~FlagUnscaled));
 }

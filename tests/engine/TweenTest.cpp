@@ -521,6 +521,55 @@ TEST_F(TweenFixture, SideBySideSequencesShowWhatTheGeneralPathShowsInEveryFrame)
     }
 }
 
+// A sequence on the fast path keeps its clock apart from the general one's; whatever reads or
+// changes that clock mid-loop (a completing kill, a switch to the unscaled clock, a loop's end)
+// finds it where the general path would have it.
+TEST_F(TweenFixture, ASideBySideSequenceKilledOrSwitchedToTheUnscaledClockMidLoopActsAsTheGeneralPath) {
+    struct Copy {
+        Transform* left;
+        Transform* right;
+        TweenHandle sequence;
+        int completions = 0;
+    } copies[2];
+    for (int c = 0; c < 2; ++c) {
+        Copy& copy = copies[c];
+        copy.left = NewTransform("left");
+        copy.right = NewTransform("right");
+        copy.left->SetLocalEulerAngles({90.f, -30.f, 0.f});
+        copy.right->SetLocalEulerAngles({90.f, 30.f, 0.f});
+        TweenRef seq = tweens.Sequence()
+                           .Append(tweens.LocalRotate(copy.left, {90.f, 30.f, 0.f}, 0.25f))
+                           .Join(tweens.LocalRotate(copy.right, {90.f, -30.f, 0.f}, 0.25f))
+                           .SetLoops(-1, LoopType::Yoyo)
+                           .OnComplete([&copy] { ++copy.completions; });
+        if (c == 1) seq.OnUpdate([] {});  // keeps this copy on the general path
+        copy.sequence = seq;
+    }
+    auto same = [&] {
+        ASSERT_EQ(Q(copies[0].left->GetLocalRotation()), Q(copies[1].left->GetLocalRotation()));
+        ASSERT_EQ(Q(copies[0].right->GetLocalRotation()), Q(copies[1].right->GetLocalRotation()));
+    };
+    for (int f = 0; f < 40; ++f) {  // past a loop's end both ways
+        Frames(1);
+        same();
+    }
+    for (Copy& copy : copies) tweens.SetUpdate(copy.sequence, true);
+    for (int f = 0; f < 40; ++f) {
+        tweens.Update(0.f, 1.3f * kFrame);  // only the unscaled clock runs
+        same();
+    }
+    for (int f = 0; f < 20; ++f) {  // one more loop's end on the fast path's own clock
+        Frames(1);
+        same();
+    }
+    for (Copy& copy : copies) tweens.Kill(copy.sequence, true);
+    same();
+    for (const Copy& copy : copies) {
+        EXPECT_EQ(copy.completions, 1);
+        EXPECT_FALSE(tweens.IsActive(copy.sequence));
+    }
+}
+
 TEST_F(TweenFixture, CallbacksGivenToTheTweensOfARunningSequenceRun) {
     Transform* left = NewTransform();
     Transform* right = NewTransform();
