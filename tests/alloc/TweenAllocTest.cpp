@@ -111,9 +111,13 @@ TEST(TweenAllocation, SteadyPlayWithAThousandRunningTweensAllocatesNothing) {
 }
 
 TEST(TweenAllocation, TheCounterSeesAnAllocation) {
+    // The heap's own calls: an optimising compiler may merge or drop the allocations of new
+    // expressions (the release build folded a vector's two into one), never these.
     const uint64_t before = alloc_test::AllocationCount();
-    auto* p = new std::vector<int>(100);
+    void* first = ::operator new(100);
+    void* second = ::operator new(100);
     const uint64_t after = alloc_test::AllocationCount();
-    delete p;
+    ::operator delete(first);
+    ::operator delete(second);
     EXPECT_GE(after - before, 2u);
 }
