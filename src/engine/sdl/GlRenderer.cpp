@@ -292,6 +292,37 @@ GLuint MakeTexture(int w, int h, const std::vector<std::uint8_t>& rgba, bool rep
     return t;
 }
 
+// The smaller levels of an RGBA texture down to one pixel, each texel the mean of the four
+// under it (a side of one pixel repeats its row or column). Made on the atlas's own thread: the
+// software GL draws the driver's own generation with shaders it builds on the spot, a stall of a
+// tenth of a second in the frame that asked for it.
+std::vector<std::vector<std::uint8_t>> MakeMipChain(const std::vector<std::uint8_t>& rgba, int w, int h) {
+    std::vector<std::vector<std::uint8_t>> levels;
+    const std::vector<std::uint8_t>* above = &rgba;
+    while (w > 1 || h > 1) {
+        const int nw = std::max(w / 2, 1), nh = std::max(h / 2, 1);
+        std::vector<std::uint8_t> level(static_cast<size_t>(nw) * static_cast<size_t>(nh) * 4);
+        const std::uint8_t* src = above->data();
+        for (int y = 0; y < nh; ++y) {
+            const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+            for (int x = 0; x < nw; ++x) {
+                const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+                const std::uint8_t* a = src + (static_cast<size_t>(y0) * w + x0) * 4;
+                const std::uint8_t* b = src + (static_cast<size_t>(y0) * w + x1) * 4;
+                const std::uint8_t* c = src + (static_cast<size_t>(y1) * w + x0) * 4;
+                const std::uint8_t* d = src + (static_cast<size_t>(y1) * w + x1) * 4;
+                std::uint8_t* out = &level[(static_cast<size_t>(y) * nw + x) * 4];
+                for (int k = 0; k < 4; ++k) out[k] = static_cast<std::uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
+            }
+        }
+        levels.push_back(std::move(level));
+        above = &levels.back();
+        w = nw;
+        h = nh;
+    }
+    return levels;
+}
+
 float Smooth(float edge0, float edge1, float x) {
     const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.f, 1.f);
     return t * t * (3.f - 2.f * t);
@@ -367,10 +398,7 @@ struct GlRenderer::Impl {
     GLuint SpriteVao = 0, SpriteCorners = 0, SpriteBuffer = 0;
     GLuint UiVao = 0, UiBuffer = 0;
     GLuint AtlasTexture = 0, WhiteTexture = 0;
-    // The atlas's smaller levels are made after the first frame: on a software GL they take
-    // longer than everything else the first frame waits for.
-    bool AtlasMipsPending = false;
-    long Frames = 0;
+    std::vector<std::vector<std::uint8_t>> AtlasMips;  // the atlas's smaller levels, made beside it
     std::unordered_map<std::string, GLuint> LineTextures, SpriteTextures;
 
     struct GpuMesh {
@@ -506,12 +534,20 @@ bool GlRenderer::Impl::Init(const std::string& fontFolder, int samples, std::str
         fontError = AtlasError;
     } else {
         fonts = Atlas.Build(fontFolder, &fontError, atlasCache);
+        AtlasMips = MakeMipChain(Atlas.GetPixels(), UiAtlas::Width, UiAtlas::Height);
         AtlasMs = msSince(waitFrom);
     }
     AtlasWaitMs = msSince(waitFrom);
     if (!fonts && warning) *warning = fontError;
     AtlasTexture = MakeTexture(UiAtlas::Width, UiAtlas::Height, Atlas.GetPixels(), false, false);
-    AtlasMipsPending = true;
+    for (size_t level = 0, w = UiAtlas::Width, h = UiAtlas::Height; level < AtlasMips.size(); ++level) {
+        w = std::max<size_t>(w / 2, 1);
+        h = std::max<size_t>(h / 2, 1);
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level + 1), GL_RGBA8, static_cast<GLsizei>(w),
+                     static_cast<GLsizei>(h), 0, GL_RGBA, GL_UNSIGNED_BYTE, AtlasMips[level].data());
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    AtlasMips = {};
     WhiteTexture = MakeTexture(1, 1, std::vector<std::uint8_t>(4, 255), true, false);
 
     GLint maxSamples = 1;
@@ -843,6 +879,7 @@ void GlRenderer::PrepareAtlas(const std::string& fontFolder, const std::string& 
     g.AtlasJob = std::async(std::launch::async, [&g, fontFolder, atlasCache, prebuiltFile] {
         const auto from = std::chrono::steady_clock::now();
         const bool built = g.Atlas.Build(fontFolder, &g.AtlasError, atlasCache, prebuiltFile);
+        g.AtlasMips = MakeMipChain(g.Atlas.GetPixels(), UiAtlas::Width, UiAtlas::Height);
         const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - from;
         g.AtlasMs = took.count();
         return built;
@@ -866,13 +903,6 @@ FrameStats GlRenderer::GetStats() const { return _impl->Stats; }
 int GlRenderer::GetSamples() const { return _impl->Samples; }
 
 void GlRenderer::Draw(const DrawList& list, int width, int height) {
-    if (_impl->AtlasMipsPending && _impl->Frames > 0) {
-        _impl->AtlasMipsPending = false;
-        glBindTexture(GL_TEXTURE_2D, _impl->AtlasTexture);
-        glGenerateMipmap(GL_TEXTURE_2D);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    }
-    ++_impl->Frames;
     Impl& g = *_impl;
     if (!g.Ready || width <= 0 || height <= 0) return;
     g.Stats = FrameStats{};
