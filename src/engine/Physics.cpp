@@ -59,20 +59,18 @@ struct alignas(64) Neighbourhood {
 constexpr float kNeighbourhoodMargin = 0.25f;
 constexpr float kNeighbourhoodAhead = 4.f;
 
-struct Proxy {
-    Collider* Owner = nullptr;  // none: a free slot
+// What the trigger step reads sits on the first cache line, what making the shape reads on the
+// second, so a step over many triggers reads one line of each.
+struct alignas(64) Proxy {
     GameObject* Object = nullptr;
-    Transform* Xform = nullptr;
     uint32_t Generation = 0;
     int ColliderId = 0;
     bool Active = false;    // enabled and its object active in the hierarchy
     bool Trigger = false;
+    bool Fresh = false;     // a trigger activated since the last step
     bool InGrid = false;    // in the cells, or in the oversized list
     bool Oversized = false;
-    bool Fresh = false;     // a trigger activated since the last step
-    bool Queued = false;    // waiting in the refresh list
-    CellRect Rect;
-    ShapeParams Params;  // the collider's, as last told
+    bool Queued = false;  // waiting in the refresh list
     Vector3 PreviousCenter{0, 0, 0};
     // A trigger's colliders touching it at the end of the last step, in the world's contact list.
     uint32_t ContactBegin = 0, ContactCount = 0;
