@@ -59,23 +59,25 @@ struct alignas(64) Neighbourhood {
 constexpr float kNeighbourhoodMargin = 0.25f;
 constexpr float kNeighbourhoodAhead = 4.f;
 
-struct Proxy {
-    Collider* Owner = nullptr;  // none: a free slot
+// What the trigger step reads sits on the first cache line, what making the shape reads on the
+// second, so a step over many triggers reads one line of each.
+struct alignas(64) Proxy {
     GameObject* Object = nullptr;
-    Transform* Xform = nullptr;
     uint32_t Generation = 0;
     int ColliderId = 0;
     bool Active = false;    // enabled and its object active in the hierarchy
     bool Trigger = false;
+    bool Fresh = false;     // a trigger activated since the last step
     bool InGrid = false;    // in the cells, or in the oversized list
     bool Oversized = false;
-    bool Fresh = false;     // a trigger activated since the last step
-    bool Queued = false;    // waiting in the refresh list
-    CellRect Rect;
-    ShapeParams Params;  // the collider's, as last told
+    bool Queued = false;  // waiting in the refresh list
     Vector3 PreviousCenter{0, 0, 0};
     // A trigger's colliders touching it at the end of the last step, in the world's contact list.
     uint32_t ContactBegin = 0, ContactCount = 0;
+    Collider* Owner = nullptr;  // none: a free slot
+    Transform* Xform = nullptr;
+    ShapeParams Params;  // the collider's, as last told
+    CellRect Rect;
 };
 
 struct Found {
@@ -521,7 +523,10 @@ struct PhysicsWorld::Impl {
 
     static void ReadParams(const Collider& c, ShapeParams& params);
 
-    void Sync() {
+    // Only the step reads a trigger's shape (queries never see triggers). The step's own sync
+    // (`forStep`) makes a moved active trigger's shape as it takes the move, while the transform is
+    // at hand; a query's sync only notes the move, and the step makes the shape later.
+    void Sync(bool forStep = false) {
         for (size_t i = 0; i < Refresh.size(); ++i) {
             const uint32_t id = Refresh[i];
             Proxy& p = Proxies[id];
@@ -529,25 +534,28 @@ struct PhysicsWorld::Impl {
             if (p.Owner && p.Active) Rebuild(id);
         }
         Refresh.clear();
-        // Only the transforms that moved: the scene lists each tracked one once per change. Queries
-        // never see triggers, so a trigger's shape is made by the step, the one that reads it.
-        TheScene->TakeMoved([this](Transform& t) {
-            bool trigger = false;
+        // Only the transforms that moved: the scene lists each tracked one once per change.
+        TheScene->TakeMoved([this, forStep](Transform& t) {
+            bool unread = false;
             for (uint32_t id = t.GetTracker() - 1; id != kNoProxy; id = NextOnXform[id]) {
-                if (TriggerState[id] != kNotTrigger) {
-                    TriggerState[id] = kTriggerMoved;
-                    trigger = true;
-                } else if (Proxies[id].Active) {
+                if (TriggerState[id] == kNotTrigger) {
+                    if (Proxies[id].Active) Rebuild(id);
+                } else if (forStep && Proxies[id].Active) {
+                    TriggerState[id] = kTrigger;
                     Rebuild(id);
+                } else {
+                    TriggerState[id] = kTriggerMoved;
+                    unread = true;
                 }
             }
-            // Read, so that a change of an ancestor reaches it again. A moved trigger's is read
+            // Read, so that a change of an ancestor reaches it again. A noted trigger's is read
             // when the step makes its shape, or when it is switched on again.
-            if (!trigger) t.GetLocalToWorldMatrix();
+            if (!unread) t.GetLocalToWorldMatrix();
         });
     }
 
-    // A moved trigger's shape, made before the step reads it.
+    // A trigger whose move a query noted, or one switched on again: its shape, made before the step
+    // reads it.
     void RebuildMovedTrigger(uint32_t id) {
         if (TriggerState[id] != kTriggerMoved) return;
         TriggerState[id] = kTrigger;
@@ -852,7 +860,7 @@ int PhysicsWorld::OverlapSphere(const Vector3& position, float radius, std::vect
 void PhysicsWorld::Step() {
     Impl& w = *_impl;
     assert(!w.Stepping && "Step is not called from a trigger hook");
-    w.Sync();
+    w.Sync(true);
     w.Events.clear();
     w.NextContacts.clear();
     for (uint32_t id : w.Triggers) {

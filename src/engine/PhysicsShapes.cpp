@@ -443,18 +443,12 @@ WorldShape MakeWorldShape(const ShapeParams& params, const Matrix4& localToWorld
     return s;
 }
 
-void MakeWorldShape(const ShapeParams& params, const Matrix4& localToWorld, WorldShape& s) {
+void MakeNonSphereShape(const ShapeParams& params, const Matrix4& localToWorld, WorldShape& s) {
     const glm::mat3 a(localToWorld);
     s.Kind = params.Kind;
     s.Empty = false;
     s.Half = Vector3(0, 0, 0);
     s.Center = a * params.Center + Vector3(localToWorld[3]);
-    if (params.Kind == ShapeKind::Sphere) {
-        const float len2 = std::max({dot(a[0], a[0]), dot(a[1], a[1]), dot(a[2], a[2])});
-        s.Radius = params.Radius * std::sqrt(len2);
-        s.Empty = !Finite(s.Center) || !std::isfinite(s.Radius);
-        return;
-    }
     const float len[3] = {glm::length(a[0]), glm::length(a[1]), glm::length(a[2])};
     if (!Finite(s.Center) || !std::isfinite(len[0] + len[1] + len[2])) {
         s.Empty = true;

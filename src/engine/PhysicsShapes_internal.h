@@ -8,6 +8,8 @@
 // A along d against shape B is a ray from A's centre along d against the Minkowski sum
 // B + (-A), which for these shapes is again a slab polytope, possibly rounded by a radius.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "engine/Math.h"
@@ -74,8 +76,26 @@ struct ShapeParams {
     int Axis = 1;           // capsule: 0 x, 1 y, 2 z
 };
 
-// Rebuilds `out` in place; a sphere, the shape of every trigger, touches only what it uses.
-void MakeWorldShape(const ShapeParams& params, const Matrix4& localToWorld, WorldShape& out);
+// Capsules, boxes and prisms: MakeWorldShape's own part for them.
+void MakeNonSphereShape(const ShapeParams& params, const Matrix4& localToWorld, WorldShape& out);
+
+// Rebuilds `out` in place. A sphere, the shape of every trigger, touches only what it uses, and is
+// made inline: a step makes thousands.
+inline void MakeWorldShape(const ShapeParams& params, const Matrix4& localToWorld, WorldShape& out) {
+    if (params.Kind != ShapeKind::Sphere) {
+        MakeNonSphereShape(params, localToWorld, out);
+        return;
+    }
+    const glm::mat3 a(localToWorld);
+    out.Kind = params.Kind;
+    out.Empty = false;
+    out.Half = Vector3(0, 0, 0);
+    out.Center = a * params.Center + Vector3(localToWorld[3]);
+    const float len2 = std::max({glm::dot(a[0], a[0]), glm::dot(a[1], a[1]), glm::dot(a[2], a[2])});
+    out.Radius = params.Radius * std::sqrt(len2);
+    out.Empty = !(std::isfinite(out.Center.x) && std::isfinite(out.Center.y) && std::isfinite(out.Center.z)) ||
+                !std::isfinite(out.Radius);
+}
 WorldShape MakeWorldShape(const ShapeParams& params, const Matrix4& localToWorld);
 WorldShape MakeOrientedBox(const Vector3& center, const Quaternion& rotation, const Vector3& halfExtents);
 Aabb Bounds(const WorldShape& shape);

@@ -23,6 +23,13 @@ namespace engine {
 
 static int g_nextInstanceId = 1;
 
+// Every live scene by its slot (none where one was), so that a transform names its scene in two
+// bytes. Never freed, so that a scene torn down at exit still finds it.
+static std::vector<Scene*>& LiveScenes() {
+    static auto* scenes = new std::vector<Scene*>();
+    return *scenes;
+}
+
 int Scene::NextInstanceId() { return g_nextInstanceId++; }
 
 // ---- Transform ----
@@ -34,7 +41,7 @@ void Transform::MarkSubtreeDirty() {
 
 void Transform::ListMoved() {
     _listedMoved = true;
-    _gameObject->GetScene()._moved.push_back(this);
+    LiveScenes()[_sceneSlot]->_moved.push_back(this);
 }
 
 // An untracked transform may stay listed: the scene skips it, and drops it when it is destroyed.
@@ -225,6 +232,7 @@ Slab g_objectSlab;
 GameObject::GameObject(Scene& scene, std::string name, int id)
     : _scene(&scene), _name(std::move(name)), _instanceId(id) {
     _transform._gameObject = this;
+    _transform._sceneSlot = scene._slot;
 }
 
 GameObject::~GameObject() = default;
@@ -318,12 +326,22 @@ Template::Template(std::string name, Builder builder)
 
 // ---- Scene ----
 
-Scene::Scene() = default;
+Scene::Scene() {
+    std::vector<Scene*>& scenes = LiveScenes();
+    const auto free = std::find(scenes.begin(), scenes.end(), nullptr);
+    _slot = static_cast<uint16_t>(free - scenes.begin());
+    assert(static_cast<size_t>(free - scenes.begin()) <= UINT16_MAX && "at most 65536 scenes live at once");
+    if (free == scenes.end())
+        scenes.push_back(this);
+    else
+        *free = this;
+}
 
 Scene::~Scene() {
     _componentListeners.clear();
     _stopRoutines = nullptr;
     _objects.clear();
+    LiveScenes()[_slot] = nullptr;
 }
 
 void Scene::RemoveComponentListener(void* context) {

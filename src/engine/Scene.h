@@ -124,6 +124,9 @@ private:
     uint32_t _tracker = 0;
     mutable bool _dirty = true;
     bool _listedMoved = false;
+    // Its scene's slot among the live scenes: listing a move reads nothing but this line and the
+    // scene's list, not the object's line.
+    uint16_t _sceneSlot = 0;
     Vector3 _localPosition{0, 0, 0};
     Quaternion _localRotation{1, 0, 0, 0};
     Vector3 _localScale{1, 1, 1};
@@ -382,6 +385,7 @@ private:
     std::vector<Component*> _pendingStart;
     std::vector<Component*> _startBatch;  // the list being started, kept for its storage
     std::vector<Transform*> _moved;       // tracked transforms that changed
+    uint16_t _slot = 0;                   // among the live scenes, for the transforms' moves
     std::vector<Component*> _all;  // every live component, in creation order
     std::vector<GameObject*> _toDestroy;
     int _buildDepth = 0;

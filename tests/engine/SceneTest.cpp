@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "engine/Scene.h"
 
 using namespace engine;
@@ -205,6 +208,40 @@ TEST(Transform, LookAtTurnsForwardTowardTheTarget) {
     t.LookAt({1, 0, -5});
     EXPECT_NEAR(t.Forward().z, -1.f, 1e-5f);
     EXPECT_NEAR(t.Up().y, 1.f, 1e-5f);
+}
+
+// Each scene lists the moves of its own tracked transforms, once until taken, also while other
+// scenes live and in the place of one that is gone.
+TEST(Transform, EachSceneListsTheMovesOfItsOwnTrackedTransforms) {
+    auto taken = [](Scene& scene) {
+        std::vector<Transform*> moved;
+        scene.TakeMoved([&](Transform& t) { moved.push_back(&t); });
+        return moved;
+    };
+    auto first = std::make_unique<Scene>();
+    Scene second;
+    Transform& a = first->CreateObject("a")->GetTransform();
+    Transform& b = second.CreateObject("b")->GetTransform();
+    Transform& untracked = second.CreateObject("untracked")->GetTransform();
+    a.SetTracker(1);
+    b.SetTracker(2);
+    EXPECT_EQ(taken(*first), std::vector<Transform*>{&a});
+    EXPECT_EQ(taken(second), std::vector<Transform*>{&b});
+    b.SetLocalPosition(Vector3(1, 0, 0));
+    a.SetLocalPosition(Vector3(1, 0, 0));
+    a.SetLocalPosition(Vector3(2, 0, 0));
+    untracked.SetLocalPosition(Vector3(1, 0, 0));
+    EXPECT_EQ(taken(*first), std::vector<Transform*>{&a});
+    EXPECT_EQ(taken(second), std::vector<Transform*>{&b});
+    EXPECT_TRUE(taken(second).empty());
+    first.reset();
+    Scene third;
+    Transform& c = third.CreateObject("c")->GetTransform();
+    c.SetTracker(3);
+    b.SetLocalPosition(Vector3(2, 0, 0));
+    c.SetLocalPosition(Vector3(1, 0, 0));
+    EXPECT_EQ(taken(third), std::vector<Transform*>{&c});
+    EXPECT_EQ(taken(second), std::vector<Transform*>{&b});
 }
 
 TEST(Rounding, HalvesGoToEven) {
