@@ -399,6 +399,10 @@ struct GlRenderer::Impl {
     GLuint UiVao = 0, UiBuffer = 0;
     GLuint AtlasTexture = 0, WhiteTexture = 0;
     std::vector<std::vector<std::uint8_t>> AtlasMips;  // the atlas's smaller levels, made beside it
+    // The first frame samples the atlas without them: the software GL builds its sampling code
+    // for each filter as a frame first draws with it, and the mipmapped one takes longer.
+    bool AtlasMipsPending = false;
+    long Frames = 0;
     std::unordered_map<std::string, GLuint> LineTextures, SpriteTextures;
 
     struct GpuMesh {
@@ -546,8 +550,8 @@ bool GlRenderer::Impl::Init(const std::string& fontFolder, int samples, std::str
         glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level + 1), GL_RGBA8, static_cast<GLsizei>(w),
                      static_cast<GLsizei>(h), 0, GL_RGBA, GL_UNSIGNED_BYTE, AtlasMips[level].data());
     }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     AtlasMips = {};
+    AtlasMipsPending = true;
     WhiteTexture = MakeTexture(1, 1, std::vector<std::uint8_t>(4, 255), true, false);
 
     GLint maxSamples = 1;
@@ -903,6 +907,12 @@ FrameStats GlRenderer::GetStats() const { return _impl->Stats; }
 int GlRenderer::GetSamples() const { return _impl->Samples; }
 
 void GlRenderer::Draw(const DrawList& list, int width, int height) {
+    if (_impl->AtlasMipsPending && _impl->Frames > 0) {
+        _impl->AtlasMipsPending = false;
+        glBindTexture(GL_TEXTURE_2D, _impl->AtlasTexture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    }
+    ++_impl->Frames;
     Impl& g = *_impl;
     if (!g.Ready || width <= 0 || height <= 0) return;
     g.Stats = FrameStats{};
