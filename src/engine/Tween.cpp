@@ -1,11 +1,12 @@
 // The tween service behind Tween.h. In this file, in order:
 // - a slot's kinds, flags and eases, the blocks its callbacks live in, and its cold fields (`Info`)
-// - `Columns`, `Track` and `ApplyValues`: each kind's value at an eased progress, for every path
+// - `Columns`, `Track`, `SequenceLine` and `ApplyValues`: each kind's value at an eased progress,
+//   for every path, and the lines a fast sequence and its tweens are stepped over
 // - the pass's two loops that run no game code: plain tweens (`RunPlainTweens`) and side-by-side
-//   sequences (`RunFastSequences`: stepped over their packed tracks)
+//   sequences (`RunFastSequences`: stepped over their lines, asked for a few sequences ahead)
 // - `TweenService::Impl`, in its own sections: slots (allocated, found, freed), values (the start
 //   and end of each kind), time (the update pass, loops, sequences by the fast path or the general
-//   one), building (a tween placed in a sequence)
+//   one, a fast sequence's line loaded and saved), building (a tween placed in a sequence)
 // - `TweenService`: the public calls, each a few lines over `Impl`
 // - `TweenRef` and `TweenGroup`: the chaining handle, and the group a component kills as it goes
 
