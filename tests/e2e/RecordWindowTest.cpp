@@ -118,18 +118,20 @@ TEST(RecordWindowTest, AGamePlayedInTheWindowAtAnUnevenRateReplaysHeadlessToTheS
     AppOptions options;
     options.DataDir = played.Path().string();
     options.Seed = 3;
-    options.Seconds = 5.2;
+    options.Seconds = 6.0;
     options.Width = 360;
     options.Height = 640;
     options.Record = rec;
     options.Report = (played.Path() / "report.json").string();
     // PLAY, connect the hive to the flower beside it, open that flower's panel and level it up,
-    // then buy the tile the connection offered through its price label.
+    // then buy the tile the connection offered through its price label. The touches after PLAY
+    // wait for the camera's opening flight to end (2.1 s in): on a slow machine the flight moved
+    // the flower between a frame's lookup of it and the next frame's touch, and the drag missed.
     WindowFinger finger({{0.3, Button("StartButton"), {}},
-                         {1.2, Tile(0, 0), Tile(1, 0)},
-                         {2.6, Tile(1, 0), {}},
-                         {3.6, Button("Upgrade"), {}},
-                         {4.6, Label(-1, 0), {}}});
+                         {2.4, Tile(0, 0), Tile(1, 0)},
+                         {3.4, Tile(1, 0), {}},
+                         {4.3, Button("Upgrade"), {}},
+                         {5.1, Label(-1, 0), {}}});
     ASSERT_EQ(RunGame(options, [&](content::GameContent& g, engine::Engine& e, long f) { finger.BeforeFrame(g, e, f); }), 0);
     EXPECT_TRUE(finger.IsDone());
 
