@@ -27,8 +27,6 @@ using glm::dot;
 
 // ---- line helpers ----
 
-bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 // The unit vector along a x b, or false when the two are (nearly) parallel or zero.
 bool UnitCross(const Vector3& a, const Vector3& b, Vector3& out) {
     const Vector3 c = cross(a, b);

@@ -76,6 +76,8 @@ struct ShapeParams {
     int Axis = 1;           // capsule: 0 x, 1 y, 2 z
 };
 
+inline bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 // Capsules, boxes and prisms: MakeWorldShape's own part for them.
 void MakeNonSphereShape(const ShapeParams& params, const Matrix4& localToWorld, WorldShape& out);
 
@@ -93,8 +95,7 @@ inline void MakeWorldShape(const ShapeParams& params, const Matrix4& localToWorl
     out.Center = a * params.Center + Vector3(localToWorld[3]);
     const float len2 = std::max({glm::dot(a[0], a[0]), glm::dot(a[1], a[1]), glm::dot(a[2], a[2])});
     out.Radius = params.Radius * std::sqrt(len2);
-    out.Empty = !(std::isfinite(out.Center.x) && std::isfinite(out.Center.y) && std::isfinite(out.Center.z)) ||
-                !std::isfinite(out.Radius);
+    out.Empty = !Finite(out.Center) || !std::isfinite(out.Radius);
 }
 WorldShape MakeWorldShape(const ShapeParams& params, const Matrix4& localToWorld);
 WorldShape MakeOrientedBox(const Vector3& center, const Quaternion& rotation, const Vector3& halfExtents);

@@ -238,8 +238,7 @@ struct alignas(64) SequenceLine {
     float duration;
     int32_t loops;
     int32_t loopsDone;
-    uint32_t firstChild;
-    uint32_t child[2];  // kNone past the last
+    uint32_t child[2];  // its first tweens, kNone past the last
     Ease ease;
     LoopType loopType;
     bool fast;      // false on every slot that is not a fast sequence
@@ -384,10 +383,10 @@ inline void ApplyFastChildren(const Columns& c, uint32_t first, float eased, Arc
     }
 }
 
-// Moves a fast sequence on by a frame of its clock: what Advance, WrapCycle, EvaluateSequence and Sweep do for
-// it, with the same arithmetic, without their general bookkeeping. No game code runs here. A
-// loop end is taken when the next loop starts and it is the only one passed; false leaves the
-// rest (a last loop, frames longer than a loop) to Advance, with nothing changed. Advance shows
+// Moves a fast sequence on by a frame of its clock: what Advance, WrapCycle, EvaluateSequence and
+// Sweep do for it, with the same arithmetic, without their general bookkeeping. No game code runs
+// here. A loop end is taken when the next loop starts and it is the only one passed; false leaves
+// the rest (a last loop, frames longer than a loop) to Advance, with nothing changed. Advance shows
 // the loop's end (and a restart's start) before the values of the new loop; with no callback to
 // see them, and every tween written again at once, those writes cannot show and are skipped.
 inline bool StepFastSequence(const Columns& c, SequenceLine& line, float scaledDelta, float unscaledDelta,
@@ -407,7 +406,7 @@ inline bool StepFastSequence(const Columns& c, SequenceLine& line, float scaledD
     if (line.reversed) p = 1.f - p;
     const Ease e = line.ease;
     const float eased = (e == Ease::Linear ? p : EaseOf(e, p)) * dur;
-    ApplyFastChildren(c, line.firstChild, eased, weights);
+    ApplyFastChildren(c, line.child[0], eased, weights);
     return true;
 }
 
@@ -598,9 +597,10 @@ struct TweenService::Impl {
         flags[i] = static_cast<uint8_t>((flags[i] & ~FlagLive) | FlagEnded);
         toFree.push_back(i);
         --active;
-        if (kind[i] == Kind::Sequence) lines[i].sequence.fast = false;
-        if (kind[i] == Kind::Sequence)
+        if (kind[i] == Kind::Sequence) {
+            lines[i].sequence.fast = false;
             for (uint32_t c = firstChild[i]; c != kNone; c = nextSibling[c]) End(c);
+        }
     }
 
     void ActivatePending() {
@@ -887,7 +887,6 @@ struct TweenService::Impl {
                 line.target[n] = target[k];
             }
         }
-        line.firstChild = firstChild[s];
         sequenceState[s] = kSequenceFast;
         LoadLine(s);
     }
