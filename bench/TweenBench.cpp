@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -73,6 +75,74 @@ void BM_TweenBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_TweenBaseline)->Arg(kFloatTweens);
 
+// The bees' idle animation as a plain loop over flat arrays: each bee's two yoyo clocks, the
+// wings' default ease and spherical interpolation (the service's odd series for the sines, the
+// pair sharing them), the body's bob. What a transform tween in a sequence could cost with no
+// objects, no sequences and no kinds to tell apart.
+struct FlatBees {
+    static constexpr float kArc = 0.5235988f;  // the wings' turn of 60 degrees, as a quaternion's arc
+    std::vector<float> wingTime, bodyTime, wingQ, bodyY;
+    std::vector<uint8_t> wingBack, bodyBack;
+    float wingDuration, bodyDuration, bodyTo;
+    float from[2][4], to[2][4];
+
+    FlatBees(size_t n, float wingSeconds, float bodySeconds, float bodyEnd)
+        : wingTime(n, 0.f),
+          bodyTime(n, 0.f),
+          wingQ(8 * n),
+          bodyY(n),
+          wingBack(n, 0),
+          bodyBack(n, 0),
+          wingDuration(wingSeconds),
+          bodyDuration(bodySeconds),
+          bodyTo(bodyEnd) {
+        const float c = std::cos(kArc / 2.f), s = std::sin(kArc / 2.f);
+        const float left[2][4] = {{0.f, -s, 0.f, c}, {0.f, s, 0.f, c}};
+        for (int w = 0; w < 2; ++w)
+            for (int k = 0; k < 4; ++k) {
+                from[w][k] = left[w][k];
+                to[w][k] = left[1 - w][k];
+            }
+    }
+
+    static float Sine(float x) {  // x within [0, pi / 2]
+        const float x2 = x * x;
+        float p = x2 * (-1.f / 39916800.f) + 1.f / 362880.f;
+        p = p * x2 - 1.f / 5040.f;
+        p = p * x2 + 1.f / 120.f;
+        p = p * x2 - 1.f / 6.f;
+        return x + x * x2 * p;
+    }
+
+    static float Yoyo(float& time, uint8_t& back, float duration, float dt) {
+        float t = time + dt;
+        if (t >= duration) {
+            t -= duration;
+            back ^= 1;
+        }
+        time = t;
+        const float p = t / duration;
+        return back ? 1.f - p : p;
+    }
+
+    void Update(float dt) {
+        const float invSin = 1.f / std::sin(kArc);
+        for (size_t i = 0; i < wingTime.size(); ++i) {
+            const float p = Yoyo(wingTime[i], wingBack[i], wingDuration, dt);
+            const float k = p * (2.f - p);
+            const float w0 = Sine((1.f - k) * kArc) * invSin, w1 = Sine(k * kArc) * invSin;
+            float* q = &wingQ[8 * i];
+            for (int w = 0; w < 2; ++w)
+                for (int c = 0; c < 4; ++c) q[4 * w + c] = from[w][c] * w0 + to[w][c] * w1;
+            const float b = Yoyo(bodyTime[i], bodyBack[i], bodyDuration, dt);
+            bodyY[i] = bodyTo * (b * (2.f - b));
+        }
+        benchmark::DoNotOptimize(wingQ.data());
+        benchmark::DoNotOptimize(bodyY.data());
+        benchmark::ClobberMemory();
+    }
+};
+
 // The bees' idle animation, beside the float fast path in the same run: at the stress map's 20,000
 // bees, and at 2,000, whose tweens and objects stay in the caches.
 // Every bee is built as the game builds it for its animation: the model under the bee, the body
@@ -82,8 +152,9 @@ BENCHMARK(BM_TweenBaseline)->Arg(kFloatTweens);
 // tweens of BM_TweenUpdate.
 //
 // Counters, in thread CPU time: floatNs (one float tween update), seqTweenNs (one transform tween in a
-// sequence: the bees' Update over their three transform tweens each, sequences included) and ratio (the
-// second over the first).
+// sequence: the bees' Update over their three transform tweens each, sequences included), ratio (the
+// second over the first), floorNs (the same in FlatBees, per transform tween) and floorRatio (that over
+// floatNs).
 void BM_TweenBeeSequences(benchmark::State& state) {
     const int bees = static_cast<int>(state.range(0));
     Tuning tuning;
@@ -135,22 +206,29 @@ void BM_TweenBeeSequences(benchmark::State& state) {
     }
 
     FloatTweens floats(kFloatTweens);
-    double floatTime = 0, beeTime = 0;
+    FlatBees flat(static_cast<size_t>(bees), value("_speedWings"), value("_speedMove"), value("_targetMoveY"));
+    double floatTime = 0, beeTime = 0, flatTime = 0;
     for (auto _ : state) {
         const double t0 = ThreadCpuNs();
         floats.Update();
         const double t1 = ThreadCpuNs();
         tweens.Update(kFrame, kFrame);
         const double t2 = ThreadCpuNs();
+        flat.Update(kFrame);
+        const double t3 = ThreadCpuNs();
         floatTime += t1 - t0;
         beeTime += t2 - t1;
+        flatTime += t3 - t2;
     }
     const double iterations = static_cast<double>(state.iterations());
     const double floatNs = floatTime / (iterations * kFloatTweens);
     const double seqNs = beeTime / (iterations * transformTweens);
+    const double floorNs = flatTime / (iterations * transformTweens);
     state.counters["floatNs"] = floatNs;
     state.counters["seqTweenNs"] = seqNs;
     state.counters["ratio"] = seqNs / floatNs;
+    state.counters["floorNs"] = floorNs;
+    state.counters["floorRatio"] = floorNs / floatNs;
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * transformTweens);
 }
 BENCHMARK(BM_TweenBeeSequences)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);

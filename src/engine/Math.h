@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -39,6 +40,37 @@ Quaternion Euler(const Vector3& degrees);
 Vector3 ToEuler(const Quaternion& q);
 // A rotation that turns +z toward `forward` with +y as close to `up` as it can be.
 Quaternion LookRotation(const Vector3& forward, const Vector3& up = Vector3(0, 1, 0));
+
+// Four floats in one vector register (SSE on the desktop, wasm's lanes or plain floats on the
+// web), for the few hot loops that work on whole quaternions.
+using Float4 = float __attribute__((vector_size(16)));
+
+inline Float4 ToFloat4(const Quaternion& q) {
+    Float4 v;
+    std::memcpy(&v, &q, sizeof v);
+    return v;
+}
+
+inline Quaternion ToQuaternion(Float4 v) {
+    Quaternion q;
+    std::memcpy(&q, &v, sizeof q);
+    return q;
+}
+
+// `q` at unit length, bit for bit as glm::normalize makes it (the identity for a zero
+// quaternion), and `q` itself when its squared length is exactly one.
+inline Quaternion UnitQuaternion(const Quaternion& q) {
+    static_assert(sizeof(Quaternion) == sizeof(Float4), "a quaternion is x, y, z, w");
+    const Float4 v = ToFloat4(q);
+    const Float4 squares = v * v;
+    // glm's dot: (w * w + x * x) + (y * y + z * z).
+    const Float4 pairs = squares + __builtin_shufflevector(squares, squares, 3, 2, 1, 0);
+    const float dot = pairs[0] + pairs[1];
+    if (dot == 1.f) return q;
+    const float length = std::sqrt(dot);
+    if (length <= 0.f) return Quaternion(1.f, 0.f, 0.f, 0.f);
+    return ToQuaternion(v * (1.f / length));
+}
 
 // Nearest integer, exact halves to the even one.
 inline int RoundToInt(float value) { return static_cast<int>(std::nearbyint(value)); }

@@ -48,7 +48,12 @@ public:
     // Stored normalised. A quaternion whose squared length is exactly one normalises to itself bit
     // for bit (a length of one, a factor of one), so the root and the divide are skipped for it.
     void SetLocalRotation(const Quaternion& q) {
-        _localRotation = glm::dot(q, q) == 1.f ? q : glm::normalize(q);
+        _localRotation = UnitQuaternion(q);
+        MarkDirty();
+    }
+    // For a rotation of unit length to rounding (one made by weights that keep it so): kept as it is.
+    void SetUnitLocalRotation(const Quaternion& q) {
+        _localRotation = q;
         MarkDirty();
     }
     void SetLocalScale(const Vector3& s) {

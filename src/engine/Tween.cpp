@@ -3,7 +3,8 @@
 // - `Columns`, `Track`, `SequenceLine` and `ApplyValues`: each kind's value at an eased progress,
 //   for every path, and the lines a fast sequence and its tweens are stepped over
 // - the pass's two loops that run no game code: plain tweens (`RunPlainTweens`) and side-by-side
-//   sequences (`RunFastSequences`: stepped over their lines, asked for a few sequences ahead)
+//   sequences (`RunFastSequences`: a batch's clocks stepped over their lines, their arcs' sines
+//   worked out in vector lanes, then their tweens' values set)
 // - `TweenService::Impl`, in its own sections: slots (allocated, found, freed), values (the start
 //   and end of each kind), time (the update pass, loops, sequences by the fast path or the general
 //   one, a fast sequence's line loaded and saved), building (a tween placed in a sequence)
@@ -16,6 +17,8 @@
 #include <array>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -215,8 +218,6 @@ struct alignas(64) Track {
     float from[4];
     float to[4];
     float arc[2];
-    float duration;
-    float invDuration;
     uint32_t next;  // the next tween of the sequence
     Kind kind;
     Ease ease;
@@ -238,14 +239,28 @@ struct alignas(64) SequenceLine {
     float duration;
     int32_t loops;
     int32_t loopsDone;
-    uint32_t child[2];  // its first tweens, kNone past the last
+    uint32_t child[2];  // its first tweens; the first twice if it has one
     Ease ease;
     LoopType loopType;
     bool fast;      // false on every slot that is not a fast sequence
     bool reversed;  // in a backward loop of a yoyo
     bool unscaled;
     bool stepped;  // stepped since the columns were last written
+    Ease firstEase;
+    uint8_t shape;  // kShape...
     void* target[2];
+    // Its first tween's 1 / duration (its duration is the sequence's, see IsUniform), and its arc
+    // if it is a shortest-way rotation (zero otherwise): stepping the clock works out the progress
+    // and arc weights its tweens share from these, before their own lines are read.
+    float firstInvDuration;
+    float firstArc[2];
+};
+
+// What a fast sequence's tweens are, for how its values are set.
+enum : uint8_t {
+    kShapeAny,        // each tween by its own kind and ease
+    kShapeRotations,  // shortest-way rotations of one ease along equal arcs (a pair of wings): one
+                      // progress and one set of arc weights serve them all
 };
 
 // Each slot's line: the tween's track while its sequence is fast, the sequence's own state if
@@ -275,25 +290,54 @@ inline Color Lerp4(const V& v, float k) {
     return {LerpOf(v, 0, k), LerpOf(v, 1, k), LerpOf(v, 2, k), LerpOf(v, 3, k)};
 }
 
+constexpr float kPi = 3.14159265358979f;
+constexpr float kHalfPi = 1.57079632679490f;
+
+// The odd series of the sine to x^11, in one float or in four lanes alike.
+template <class T>
+inline T SineSeries(T y) {
+    const T y2 = y * y;
+    T p = y2 * (-1.f / 39916800.f) + 1.f / 362880.f;
+    p = p * y2 - 1.f / 5040.f;
+    p = p * y2 + 1.f / 120.f;
+    p = p * y2 - 1.f / 6.f;
+    return y + y * y2 * p;
+}
+
 // sin(x) for the arcs of a spherical interpolation. Their angles lie within [-pi, pi] (an arc of
-// at most a quarter turn, scaled by an eased progress that overshoots by well under half): folded
-// into [-pi/2, pi/2], the odd series to x^11 is within 2e-7 of the sine there, at a fraction of
-// the library's cost. Anything else goes to the library.
+// at most a quarter turn, scaled by an eased progress that overshoots by well under half): |x|
+// folded into [0, pi/2], the series is within 2e-7 of the sine there, at a fraction of the
+// library's cost, and takes x's sign back (the series is odd, so that is what it gives for x
+// folded into [-pi/2, pi/2] itself). Anything else goes to the library.
 inline float SinOfArc(float x) {
-    constexpr float kPi = 3.14159265358979f;
-    constexpr float kHalfPi = 1.57079632679490f;
     if (!(std::fabs(x) <= kPi)) return std::sin(x);
-    if (x > kHalfPi)
-        x = kPi - x;
-    else if (x < -kHalfPi)
-        x = -kPi - x;
-    const float x2 = x * x;
-    float p = -1.f / 39916800.f;
-    p = p * x2 + 1.f / 362880.f;
-    p = p * x2 - 1.f / 5040.f;
-    p = p * x2 + 1.f / 120.f;
-    p = p * x2 - 1.f / 6.f;
-    return x + x * x2 * p;
+    const float a = std::fabs(x);
+    return std::copysign(SineSeries(a > kHalfPi ? kPi - a : a), x);
+}
+
+// The same bits as another type (std::bit_cast, which the web build's library lacks).
+template <class To, class From>
+inline To BitCast(const From& from) {
+    return __builtin_bit_cast(To, from);
+}
+
+// SinOfArc in four lanes, with the same arithmetic in each.
+inline Float4 SinOfArcs(Float4 x) {
+    using Int4 = int32_t __attribute__((vector_size(16)));
+    const Float4 pi = {kPi, kPi, kPi, kPi};
+    const Float4 halfPi = {kHalfPi, kHalfPi, kHalfPi, kHalfPi};
+    const Int4 bits = BitCast<Int4>(x);
+    const Int4 signBit = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
+    const Int4 magnitude = bits & ~signBit;
+    const Float4 a = BitCast<Float4>(magnitude);
+    const Int4 inRange = a <= pi;
+    if (!(inRange[0] & inRange[1] & inRange[2] & inRange[3]))
+        return Float4{SinOfArc(x[0]), SinOfArc(x[1]), SinOfArc(x[2]), SinOfArc(x[3])};
+    // |x| folded into [0, pi/2], the sine there, and x's sign.
+    const Int4 far = a > halfPi;
+    const Int4 y = (far & BitCast<Int4>(pi - a)) | (~far & magnitude);
+    const Float4 sine = SineSeries(BitCast<Float4>(y));
+    return BitCast<Float4>(BitCast<Int4>(sine) | (bits & signBit));
 }
 
 // The weights of the start and the end of a spherical interpolation, kept for the next: tweens
@@ -302,33 +346,49 @@ inline float SinOfArc(float x) {
 struct ArcWeights {
     float k = std::numeric_limits<float>::quiet_NaN();  // equal to nothing
     float angle = 0.f, invSin = 0.f;
-    float start = 0.f, end = 0.f;
-
-    // For the next sequence: a loop over many keeps one, rather than making one for each.
-    void Forget() { k = std::numeric_limits<float>::quiet_NaN(); }
+    float weight[2] = {0.f, 0.f};  // of the start and of the end
 
     void At(float progress, float arcAngle, float arcInvSin) {
         if (progress == k && arcAngle == angle && arcInvSin == invSin) return;
         k = progress;
         angle = arcAngle;
         invSin = arcInvSin;
-        start = SinOfArc((1.f - progress) * arcAngle) * arcInvSin;
-        end = SinOfArc(progress * arcAngle) * arcInvSin;
+        weight[0] = SinOfArc((1.f - progress) * arcAngle) * arcInvSin;
+        weight[1] = SinOfArc(progress * arcAngle) * arcInvSin;
     }
 };
 
-// Spherical interpolation with the arc's angle and 1 / sin(angle) worked out at the start; `from`
-// was turned to the end's side then, so this is the short way.
+// Spherical interpolation with the arc worked out at the start; `from` was turned to the end's
+// side then, so this is the short way. Both ends are of unit length, and so is the rotation the
+// sines' weights make of them, to within their rounding: within 4e-7 (normalising it would leave
+// it within 2e-7), so it is set as it is. The ends, and a blend of ends too close for the sines,
+// are normalised when set.
 template <class V>
-inline Quaternion SlerpOf(const V& v, float k, ArcWeights& weights) {
+inline void SetSlerp(Transform* t, const V& v, float k, ArcWeights& weights) {
     const Quaternion a(v.From(3), v.From(0), v.From(1), v.From(2));
     const Quaternion b(v.To(3), v.To(0), v.To(1), v.To(2));
-    if (k == 1.f) return b;
-    if (k == 0.f) return a;
+    if (k == 1.f) return t->SetLocalRotation(b);
+    if (k == 0.f) return t->SetLocalRotation(a);
     const float angle = v.Arc(0);
-    if (angle <= 0.f) return a + (b - a) * k;  // too close for the sines; normalised when set
+    if (angle <= 0.f) return t->SetLocalRotation(a + (b - a) * k);
     weights.At(k, angle, v.Arc(1));
-    return a * weights.start + b * weights.end;
+    t->SetUnitLocalRotation(a * weights.weight[0] + b * weights.weight[1]);
+}
+
+// The same for a track, whose ends lie as a quaternion's x, y, z, w: one vector each, with the
+// same products and sums.
+inline void SetSlerp(Transform* t, const Track& v, float k, const float* weights) {
+    Float4 a, b;
+    std::memcpy(&a, v.from, sizeof a);
+    std::memcpy(&b, v.to, sizeof b);
+    if (k == 1.f) return t->SetLocalRotation(ToQuaternion(b));
+    if (k == 0.f) return t->SetLocalRotation(ToQuaternion(a));
+    if (v.arc[0] <= 0.f) return t->SetLocalRotation(ToQuaternion(a + (b - a) * k));
+    t->SetUnitLocalRotation(ToQuaternion(a * weights[0] + b * weights[1]));
+}
+inline void SetSlerp(Transform* t, const Track& v, float k, ArcWeights& weights) {
+    if (k != 1.f && k != 0.f && !(v.arc[0] <= 0.f)) weights.At(k, v.arc[0], v.arc[1]);
+    SetSlerp(t, v, k, weights.weight);
 }
 
 // Sets the values of any kind but the setter's, which runs game code.
@@ -345,7 +405,7 @@ void ApplyValues(const V& v, float k, ArcWeights& weights) {
             t->SetLocalPosition(p);
             break;
         }
-        case Kind::RotateFast: t->SetLocalRotation(SlerpOf(v, k, weights)); break;
+        case Kind::RotateFast: SetSlerp(t, v, k, weights); break;
         case Kind::RotateBeyond360: t->SetLocalEulerAngles(Lerp3(v, k)); break;
         case Kind::Scale: t->SetLocalScale(Lerp3(v, k)); break;
         case Kind::ScaleX:
@@ -365,32 +425,51 @@ void ApplyValues(const V& v, float k, ArcWeights& weights) {
     }
 }
 
-// The tweens of a fast sequence at its eased time. Each plays once over the sequence's whole
-// length, so they share its duration (see IsUniform) and their progress, worked out once with
-// EvaluateChild's arithmetic; those of the default ease share their eased progress too.
-inline void ApplyFastChildren(const Columns& c, uint32_t first, float eased, ArcWeights& weights) {
-    const Track* track = &c.lines[first].track;
-    const float span = track->duration;
-    const float local = std::clamp(eased, 0.f, span);
-    const float q = local < span ? std::min(local * track->invDuration, 1.f) : 1.f;
-    const float outQuad = q * (2.f - q);
-    weights.Forget();
-    for (;;) {
-        const uint32_t next = track->next;
-        ApplyValues(*track, track->ease == Ease::OutQuad ? outQuad : EaseOf(track->ease, q), weights);
-        if (next == kNone) break;
-        track = &c.lines[next].track;
+// Where stepping a fast sequence's clock left it, for setting its tweens' values: its first
+// tween, their shared progress (each plays once over the sequence's whole length, so they share
+// its duration, see IsUniform), and the weights of the first tween's arc at its eased progress.
+struct SteppedSequence {
+    uint32_t first;
+    float q;
+    float k;         // the first tween's eased progress
+    float weightsK;  // k if its tween turns along an arc, whose weights are worked out, else NaN
+    uint8_t shape;
+};
+
+// A batch of stepped sequences, and for each, side by side for working them out in lanes, the
+// angles of its first tween's arc weights (the start's, then the end's) and 1 / sin(arc) twice;
+// then the weights themselves.
+template <size_t N>
+struct SteppedBatch {
+    static constexpr size_t kLanes = (N + 1) / 2 * 4;  // whole vectors
+    SteppedSequence sequence[N];
+    alignas(16) float angles[kLanes];
+    alignas(16) float invSin[kLanes];
+    alignas(16) float weights[kLanes];
+
+    // The arc weights of the first n sequences, as ArcWeights::At works them out.
+    void WorkOutWeights(size_t n) {
+        if (n % 2) angles[2 * n] = angles[2 * n + 1] = invSin[2 * n] = invSin[2 * n + 1] = 0.f;
+        for (size_t i = 0; i < 2 * n; i += 4) {
+            Float4 x, inv;
+            std::memcpy(&x, &angles[i], sizeof x);
+            std::memcpy(&inv, &invSin[i], sizeof inv);
+            const Float4 w = SinOfArcs(x) * inv;
+            std::memcpy(&weights[i], &w, sizeof w);
+        }
     }
-}
+};
 
 // Moves a fast sequence on by a frame of its clock: what Advance, WrapCycle, EvaluateSequence and
-// Sweep do for it, with the same arithmetic, without their general bookkeeping. No game code runs
-// here. A loop end is taken when the next loop starts and it is the only one passed; false leaves
-// the rest (a last loop, frames longer than a loop) to Advance, with nothing changed. Advance shows
-// the loop's end (and a restart's start) before the values of the new loop; with no callback to
-// see them, and every tween written again at once, those writes cannot show and are skipped.
-inline bool StepFastSequence(const Columns& c, SequenceLine& line, float scaledDelta, float unscaledDelta,
-                             ArcWeights& weights) {
+// Sweep do for it, with the same arithmetic, without their general bookkeeping; the values of its
+// tweens are set apart (ApplyFastChildren). No game code runs here. A loop end is taken when the
+// next loop starts and it is the only one passed; false leaves the rest (a last loop, frames
+// longer than a loop) to Advance, with nothing changed. Advance shows the loop's end (and a
+// restart's start) before the values of the new loop; with no callback to see them, and every
+// tween written again at once, those writes cannot show and are skipped.
+template <size_t N>
+inline bool StepFastSequence(SequenceLine& line, float scaledDelta, float unscaledDelta, SteppedBatch<N>& batch,
+                             size_t n) {
     const float dur = line.duration;
     float t = line.time + (line.unscaled ? unscaledDelta : scaledDelta);
     if (!(t < dur - kTimeEpsilon)) {
@@ -406,8 +485,57 @@ inline bool StepFastSequence(const Columns& c, SequenceLine& line, float scaledD
     if (line.reversed) p = 1.f - p;
     const Ease e = line.ease;
     const float eased = (e == Ease::Linear ? p : EaseOf(e, p)) * dur;
-    ApplyFastChildren(c, line.child[0], eased, weights);
+    // EvaluateChild's arithmetic, once for all the tweens.
+    const float span = dur;
+    const float local = std::clamp(eased, 0.f, span);
+    const float q = local < span ? std::min(local * line.firstInvDuration, 1.f) : 1.f;
+    SteppedSequence& out = batch.sequence[n];
+    out.first = line.child[0];
+    out.q = q;
+    out.shape = line.shape;
+    // What the weights SetSlerp would work out for the first tween are made of, for the whole
+    // batch at once; a rotation turned with it along an equal arc (the other wing) shares them.
+    // Unused when the progress is at an end.
+    const float k = line.firstEase == Ease::OutQuad ? q * (2.f - q) : EaseOf(line.firstEase, q);
+    out.k = k;
+    const float angle = line.firstArc[0];
+    const bool arc = !(angle <= 0.f);
+    out.weightsK = arc ? k : std::numeric_limits<float>::quiet_NaN();
+    batch.angles[2 * n] = arc ? (1.f - k) * angle : 0.f;
+    batch.angles[2 * n + 1] = arc ? k * angle : 0.f;
+    batch.invSin[2 * n] = batch.invSin[2 * n + 1] = line.firstArc[1];
     return true;
+}
+
+// Rotations along equal arcs at one eased progress, set as SetSlerp sets them.
+inline void ApplySharedArcRotations(const Columns& c, const SteppedSequence& stepped, const float* weights) {
+    for (const Track* track = &c.lines[stepped.first].track;; track = &c.lines[track->next].track) {
+        SetSlerp(static_cast<Transform*>(track->target), *track, stepped.k, weights);
+        if (track->next == kNone) break;
+    }
+}
+
+// Sets the values of a stepped fast sequence's tweens, in the order they were placed.
+inline void ApplyFastChildren(const Columns& c, const SteppedSequence& stepped, const float* arcWeights) {
+    if (stepped.shape == kShapeRotations) {
+        ApplySharedArcRotations(c, stepped, arcWeights);
+        return;
+    }
+    const Track* track = &c.lines[stepped.first].track;
+    const float q = stepped.q;
+    const float outQuad = q * (2.f - q);
+    ArcWeights weights;
+    weights.k = stepped.weightsK;
+    weights.angle = track->arc[0];
+    weights.invSin = track->arc[1];
+    weights.weight[0] = arcWeights[0];
+    weights.weight[1] = arcWeights[1];
+    for (;;) {
+        const uint32_t next = track->next;
+        ApplyValues(*track, track->ease == Ease::OutQuad ? outQuad : EaseOf(track->ease, q), weights);
+        if (next == kNone) break;
+        track = &c.lines[next].track;
+    }
 }
 
 // Runs the plain tweens of the update pass from `live[j]` on, up to the first that is not plain
@@ -445,35 +573,41 @@ size_t RunPlainTweens(const Columns& c, const uint32_t* live, size_t j, size_t c
     return j;
 }
 
-// How many sequences ahead the pass asks for the lines of a sequence (twice this), and for its
-// first two tweens' lines and objects (this many).
-constexpr size_t kAhead = 4;
+// How many sequences ahead the pass asks for a sequence's line, and how many it steps before
+// setting their values.
+constexpr size_t kAhead = 16;
+constexpr size_t kBatch = 32;
 
 // Runs the fast sequences of the update pass from `live[j]` on, each between its loop ends; returns
 // where it stopped, at the first that is not one or that Advance must take. Sequences live in
 // slots freed and taken again as objects come and go, so one after another in the pass their
-// lines and objects lie anywhere in memory; each is asked for ahead, its line first (its address
-// is known from the pass's list alone) and its tweens' lines and objects once the line is in.
-// Sequences of one shape are not stepped four at a time in vector lanes: their slots lie apart,
-// so every value went into and out of the lanes one at a time, SSE2 has no blend, and the stretch
-// was walked twice; it took more instructions than this loop, which keeps one set of arc weights
-// for the rotations of a sequence.
+// lines and objects lie anywhere in memory. They are taken a batch at a time: first every clock
+// is stepped from the sequences' own lines, each line asked for a few sequences ahead and each
+// sequence's tweens and objects asked for as its clock is stepped; then the tweens' values are
+// set, sequence by sequence in the pass's order. The steps of a batch do not wait on one another,
+// nor on the objects' memory, and the sines of their arcs are worked out two sequences to a vector
+// in between. The clocks themselves are not stepped in lanes: the lines lie apart, so every value
+// would go into and out of the lanes one at a time; that took more instructions than this loop.
 size_t RunFastSequences(const Columns& c, const uint32_t* live, size_t j, size_t count, float scaledDelta,
                         float unscaledDelta) {
-    ArcWeights weights;
     Line* const lines = c.lines;
-    for (; j < count; ++j) {
-        if (j + 2 * kAhead < count) __builtin_prefetch(&lines[live[j + 2 * kAhead]]);
-        if (j + kAhead < count) {
-            const SequenceLine& ahead = lines[live[j + kAhead]].sequence;
-            if (ahead.fast)
-                for (int k = 0; k < 2 && ahead.child[k] != kNone; ++k) {
-                    __builtin_prefetch(&lines[ahead.child[k]]);
-                    __builtin_prefetch(ahead.target[k], 1);
-                }
+    SteppedBatch<kBatch> batch;
+    while (j < count) {
+        const size_t end = std::min(count, j + kBatch);
+        size_t n = 0;
+        for (size_t b = j; b < end; ++b, ++n) {
+            if (b + kAhead < count) __builtin_prefetch(&lines[live[b + kAhead]]);
+            SequenceLine& line = lines[live[b]].sequence;
+            if (!line.fast || !StepFastSequence(line, scaledDelta, unscaledDelta, batch, n)) break;
+            __builtin_prefetch(&lines[line.child[0]]);
+            __builtin_prefetch(&lines[line.child[1]]);
+            __builtin_prefetch(line.target[0], 1);
+            __builtin_prefetch(line.target[1], 1);
         }
-        SequenceLine& line = lines[live[j]].sequence;
-        if (!line.fast || !StepFastSequence(c, line, scaledDelta, unscaledDelta, weights)) break;
+        batch.WorkOutWeights(n);
+        for (size_t k = 0; k < n; ++k) ApplyFastChildren(c, batch.sequence[k], &batch.weights[2 * k]);
+        j += n;
+        if (j < end) break;  // one for Advance
     }
     return j;
 }
@@ -682,7 +816,9 @@ struct TweenService::Impl {
                 from[0][i] = TransformAt(i)->GetLocalPosition().y;
                 break;
             case Kind::RotateFast: {
-                Quaternion a = TransformAt(i)->GetLocalRotation();
+                // Normalised, for a start left a little off unit length by a turn before (see
+                // SetSlerp): errors do not add up from tween to tween.
+                Quaternion a = UnitQuaternion(TransformAt(i)->GetLocalRotation());
                 const Quaternion b(to[3][i], to[0][i], to[1][i], to[2][i]);
                 float cosAngle = glm::dot(a, b);
                 if (cosAngle < 0.f) {  // the same rotation from the end's side: the short way
@@ -736,8 +872,7 @@ struct TweenService::Impl {
             c.from[k] = from[k].data();
             c.to[k] = to[k].data();
         }
-        c.arc[0] = arc[0].data();
-        c.arc[1] = arc[1].data();
+        for (int k = 0; k < 2; ++k) c.arc[k] = arc[k].data();
         c.target = target.data();
         c.lines = lines.data();
         return c;
@@ -783,8 +918,12 @@ struct TweenService::Impl {
             const float dt = (flags[i] & FlagUnscaled) ? unscaledDelta : scaledDelta;
             if (sequenceState[i] == kSequenceUniform && CanRunFast(i)) MakeFast(i);
             if (lines[i].sequence.fast) {
-                ArcWeights weights;
-                if (StepFastSequence(View(), lines[i].sequence, scaledDelta, unscaledDelta, weights)) continue;
+                SteppedBatch<1> batch;
+                if (StepFastSequence(lines[i].sequence, scaledDelta, unscaledDelta, batch, 0)) {
+                    batch.WorkOutWeights(1);
+                    ApplyFastChildren(View(), batch.sequence[0], batch.weights);
+                    continue;
+                }
                 // A loop's end Advance must take, with the columns up to date. It may run game
                 // code; a change the tracks do not show sends the sequence back (LeaveFast),
                 // otherwise it goes on fast from where Advance left it.
@@ -864,8 +1003,7 @@ struct TweenService::Impl {
 
     void MakeFast(uint32_t s) {
         SequenceLine& line = lines[s].sequence;
-        line.child[0] = line.child[1] = kNone;
-        line.target[0] = line.target[1] = nullptr;
+        line.shape = kShapeRotations;
         int n = 0;
         for (uint32_t k = firstChild[s]; k != kNone; k = nextSibling[k], ++n) {
             Track track;
@@ -874,17 +1012,24 @@ struct TweenService::Impl {
                 track.from[c] = from[c][k];
                 track.to[c] = to[c][k];
             }
-            track.arc[0] = arc[0][k];
-            track.arc[1] = arc[1][k];
-            track.duration = duration[k];
-            track.invDuration = invDuration[k];
+            for (int a = 0; a < 2; ++a) track.arc[a] = arc[a][k];
             track.next = nextSibling[k];
             track.kind = kind[k];
             track.ease = ease[k];
             lines[k].track = track;
             if (n < 2) {
-                line.child[n] = k;
-                line.target[n] = target[k];
+                line.child[n] = line.child[1] = k;
+                line.target[n] = line.target[1] = target[k];
+            }
+            const uint32_t first = line.child[0];
+            if (kind[k] != Kind::RotateFast || ease[k] != ease[first] || arc[0][k] != arc[0][first] ||
+                arc[1][k] != arc[1][first])
+                line.shape = kShapeAny;
+            if (n == 0) {
+                line.firstEase = ease[k];
+                line.firstInvDuration = invDuration[k];
+                const bool arcs = kind[k] == Kind::RotateFast;
+                for (int a = 0; a < 2; ++a) line.firstArc[a] = arcs ? arc[a][k] : 0.f;
             }
         }
         sequenceState[s] = kSequenceFast;

@@ -728,6 +728,35 @@ TEST_F(TweenFixture, LocalRotationCountsThroughPast360OrTakesTheShortWay) {
     EXPECT_TRUE(same(spin->GetLocalRotation(), {450.f, 0.f, 0.f}));
 }
 
+// A turn of the short way is set without normalising it: it is of unit length to within the
+// rounding of its weights, alone or in a sequence, and turn after turn started where the last
+// was cut off.
+TEST_F(TweenFixture, TurnsCutOffAndStartedAgainStayOfUnitLength) {
+    Transform* alone = NewTransform("alone");
+    Transform* left = NewTransform("left");
+    Transform* right = NewTransform("right");
+    auto length = [](const Quaternion& q) {
+        return std::sqrt(static_cast<double>(q.x) * q.x + static_cast<double>(q.y) * q.y +
+                         static_cast<double>(q.z) * q.z + static_cast<double>(q.w) * q.w);
+    };
+    double worst = 0.0;
+    for (int turn = 0; turn < 300; ++turn) {
+        const float y = static_cast<float>((turn * 37) % 160) - 80.f;
+        const Vector3 end(static_cast<float>((turn * 53) % 90), y, static_cast<float>((turn * 29) % 45));
+        TweenHandle t = tweens.LocalRotate(alone, end, 0.5f).SetEase(Ease::OutElastic);
+        TweenHandle s = tweens.Sequence()
+                            .Append(tweens.LocalRotate(left, end, 0.5f))
+                            .Join(tweens.LocalRotate(right, {end.x, -end.y, end.z}, 0.5f))
+                            .SetLoops(-1, LoopType::Yoyo);
+        Frames(1 + turn % 5);  // cut off early, where the turn is still mostly its start
+        for (const Transform* object : {alone, left, right})
+            worst = std::max(worst, std::abs(length(object->GetLocalRotation()) - 1.0));
+        tweens.Kill(t);
+        tweens.Kill(s);
+    }
+    EXPECT_LT(worst, 4e-7);
+}
+
 TEST_F(TweenFixture, CompletionsInOneUpdateRunInCreationOrderWhateverSlotsTheyReuse) {
     float scratch[5] = {};
     TweenHandle hs[5];
