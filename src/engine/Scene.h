@@ -94,13 +94,6 @@ public:
     // The first descendant (depth first) with this name, or none.
     Transform* Find(const std::string& name) const;
 
-    // Bumped when this transform is set, and when a change of an ancestor first reaches it after
-    // its world matrix was last read: a reader that compares it with what it saw last, and reads
-    // the matrix when it differs, misses no move.
-    uint64_t GetChangeStamp() const { return _changeStamp; }
-    // The newest stamp handed to any transform: while it stays the same, nothing has moved.
-    static uint64_t GetLatestChangeStamp() { return _latestChangeStamp; }
-
     // For the collision world: a tracked transform (tracker not zero) is listed in its scene
     // when it or an ancestor changes, once until the scene's list is taken (`Scene::TakeMoved`).
     // The value is the tracker's own.
@@ -115,7 +108,6 @@ private:
     // is walked once per read of its matrices, not once per setter. The common case, a transform
     // already dirty and listed, stays inline and walks nothing.
     void MarkDirty() {
-        _changeStamp = ++_latestChangeStamp;
         if (_tracker != 0 && !_listedMoved) ListMoved();
         if (!_dirty) MarkSubtreeDirty();
     }
@@ -125,7 +117,6 @@ private:
     // What a setter touches sits together, ahead of the cached matrix: a tween of many
     // transforms a frame reads and writes one cache line of each.
     GameObject* _gameObject = nullptr;
-    uint64_t _changeStamp = 1;
     uint32_t _tracker = 0;
     mutable bool _dirty = true;
     bool _listedMoved = false;
@@ -138,7 +129,6 @@ private:
     Transform* _parent = nullptr;
     std::vector<Transform*> _children;
     mutable Matrix4 _world{1.f};
-    static inline uint64_t _latestChangeStamp = 1;
 };
 
 class GameObject {
