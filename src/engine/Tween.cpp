@@ -232,8 +232,8 @@ struct alignas(64) Track {
 // A fast sequence's own state on one cache line, and while it is fast the only copy of its time,
 // its direction and its loops done: the pass reads one line for it instead of a dozen columns.
 // The columns get them back whenever anything else is to read them (SaveLine). The first two
-// tweens and their objects are named here too, so that the pass can ask for them a few
-// sequences ahead.
+// tweens and their objects are named here too, so that the pass can ask for them as it steps
+// the clock, a while before it sets their values.
 struct alignas(64) SequenceLine {
     float time;
     float duration;
