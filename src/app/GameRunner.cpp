@@ -207,6 +207,7 @@ int RunGame(const AppOptions& options, const FrameHook& beforeFrame) {
         w.Title = content::WindowTitle;
         w.AtlasCache = (data / "uiatlas.cache").string();
         w.AtlasPrebuilt = HEXHIVE_ATLAS_GLYPHS;
+        w.ShaderWarmUpNote = (data / "shaders.warmed").string();
         startup.Mark("content");
         if (window.Open(w, &error)) {
             windowed = true;  // the sound device opens once the first frame is drawn
@@ -307,9 +308,10 @@ int RunGame(const AppOptions& options, const FrameHook& beforeFrame) {
             frameMs.Add(logicMs);
             ++frames;
             if (frames == 1) {
-                char split[64];
-                std::snprintf(split, sizeof split, "drawing and showing it %.1f ms",
-                              engine.GetLastRenderSeconds() * 1000.0);
+                char split[128];
+                std::snprintf(split, sizeof split,
+                              "drawing and showing it %.1f ms, of it waiting for the shader warm-up %.1f ms",
+                              engine.GetLastRenderSeconds() * 1000.0, windowed ? window.GetWarmUpWaitMs() : 0.0);
                 startup.Mark("first frame", split);
                 startup.Print();
                 // Nothing sounds in the first frame; opening the device takes a tenth of a second.

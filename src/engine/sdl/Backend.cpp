@@ -17,6 +17,7 @@
 #include "engine/Scene.h"
 #include "engine/sdl/GlRenderer.h"
 #include "engine/sdl/Mixer_internal.h"
+#include "engine/sdl/ShaderWarmUp_internal.h"
 
 // Leak checking (AddressSanitizer builds): the GL driver and SDL keep a few allocations of their
 // own past a clean shutdown. Only their memory is excused, by library name.
@@ -31,6 +32,8 @@ struct Backend::Impl {
     SDL_GLContext Context = nullptr;
     SDL_Haptic* Rumble = nullptr;
     GlRenderer Renderer;
+    ShaderWarmUp WarmUp;
+    bool FirstFrameDrawn = false;
     Mixer Sound;
     bool AudioPlugged = false;
     Engine* Attached = nullptr;
@@ -182,6 +185,11 @@ bool Backend::Open(const BackendOptions& options, std::string* error) {
     // The frame loop paces itself; waiting for the display on top of that would halve the rate.
     SDL_GL_SetSwapInterval(0);
     mark("window and context");
+    // Two threads: the first frame's longest pass on one, the other two on the other.
+    b.WarmUp.Start(options.Samples, 2, options.ShaderWarmUpNote);
+    b.FirstFrameDrawn = false;
+    mark("shader warm-up");
+    b.OpenTimes += " (" + b.WarmUp.GetState() + ")";
     std::string glError, warning;
     if (!b.Renderer.Init(options.FontFolder, options.Samples, &glError, &warning, options.AtlasCache)) {
         if (error) *error = "cannot set up OpenGL: " + glError;
@@ -213,6 +221,7 @@ void Backend::Close() {
         SDL_HapticClose(b.Rumble);
         b.Rumble = nullptr;
     }
+    b.WarmUp.Stop();
     if (b.Context) {
         SDL_GL_MakeCurrent(b.Window, b.Context);
         b.Renderer.Shutdown();
@@ -228,6 +237,7 @@ void Backend::Close() {
 }
 
 bool Backend::IsOpen() const { return _impl->Window != nullptr; }
+double Backend::GetWarmUpWaitMs() const { return _impl->WarmUp.GetWaitMs(); }
 const std::string& Backend::GetOpenTimes() const { return _impl->OpenTimes; }
 
 void Backend::Attach(Engine& engine) {
@@ -327,8 +337,11 @@ void Backend::Render(Engine& engine) {
     Camera* camera = engine.GetMainCamera();
     if (camera) camera->SetPixelSize(b.DrawableW, b.DrawableH);
     const DrawList& list = b.World->Collect(camera, b.DrawableW, b.DrawableH);
+    if (!b.FirstFrameDrawn) b.WarmUp.WaitForFirstFrame();
+    b.FirstFrameDrawn = true;
     b.Renderer.Draw(list, b.DrawableW, b.DrawableH);
     SDL_GL_SwapWindow(b.Window);
+    b.WarmUp.FinishIfDone();
 }
 
 double Backend::PaceFrame(Engine& engine) {

@@ -40,6 +40,9 @@ struct BackendOptions {
     std::string AtlasCache;
     // Glyphs rendered at build time, used when made from the same fonts and size (empty: none).
     std::string AtlasPrebuilt;
+    // Where the shader warm-up notes the GL driver and shaders it warmed (the data folder's
+    // "shaders.warmed"); a start that finds its own there skips the warm-up. Empty: no warm-up.
+    std::string ShaderWarmUpNote;
 };
 
 class Backend {
@@ -60,6 +63,8 @@ public:
     // How long the last Open took, by phase ("video 0.3 ms, GL library 45.1 ms, ..."), for the
     // start-up times.
     const std::string& GetOpenTimes() const;
+    // How long the first frame waited for the shader warm-up's threads, in milliseconds.
+    double GetWarmUpWaitMs() const;
     // Closes the sound device, the GL context and the window. Detach first.
     void Close();
     bool IsOpen() const;

@@ -1,9 +1,11 @@
 // The OpenGL renderer, for desktop GL 3.3 and WebGL 2 alike. In this file, in order:
 // - shaders: the mesh, line, sprite and interface programs, and the interface's vertex layout
-// - GL helpers: compiling and linking, textures, the line and particle patterns drawn in code
+// - GL helpers: compiling and linking, textures, the line and particle patterns drawn in code,
+//   the frame's targets, the vertex layouts and the passes' states
+// - the warm-up's passes: every program, state, texture kind and target the frame draws with
 // - GlRenderer::Impl: its GL objects and set-up, then the multisampled target, meshes uploaded on
 //   first sight, pattern textures, and the passes: meshes, lines, sprites, the interface
-// - GlRenderer: a frame drawn from a draw list, pixels read back, a PNG saved
+// - GlRenderer: a frame drawn from a draw list, a warm-up pass drawn, pixels read back, a PNG saved
 
 #define GL_GLEXT_PROTOTYPES 1
 #include "engine/sdl/GlRenderer.h"
@@ -193,9 +195,10 @@ void main() {
 )";
 
 #ifndef __EMSCRIPTEN__
-// The frame is resolved and shown by two full-screen passes of these, not by framebuffer blits:
-// a software GL builds its blit shaders anew at every start (a seventh of a second, all of it in
-// the first frame), while these come from its shader cache like the others.
+// The frame is resolved straight into the window by a full-screen pass of these, not by
+// framebuffer blits: a software GL builds its blit shaders anew at every start (a seventh of a
+// second, all of it in the first frame), while these come from its shader cache like the others.
+// A read-back resolves the kept frame once more, into a target of its own.
 const char* ScreenVertex = R"(void main() {
     vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
     gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
@@ -212,11 +215,6 @@ void main() {
     for (int i = 0; i < uSamples; ++i) sum += texelFetch(uColor, p, i);
     oColor = sum / float(uSamples);
 }
-)";
-
-const char* CopyFragment = R"(uniform sampler2D uColor;
-out vec4 oColor;
-void main() { oColor = texelFetch(uColor, ivec2(gl_FragCoord.xy), 0); }
 )";
 #endif
 
@@ -278,6 +276,150 @@ GLuint Link(const char* vs, const char* fs, std::string* error) {
 
 const void* Offset(size_t bytes) { return reinterpret_cast<const void*>(bytes); }
 
+// The sample count wished for, as far as the current context offers it.
+int SamplesOffered(int samples) {
+    GLint maxSamples = 1;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+#ifndef __EMSCRIPTEN__
+    GLint maxTextureSamples = 1;
+    glGetIntegerv(GL_MAX_COLOR_TEXTURE_SAMPLES, &maxTextureSamples);
+    maxSamples = std::min(maxSamples, maxTextureSamples);
+#endif
+    return std::clamp(samples, 1, std::max(1, static_cast<int>(maxSamples)));
+}
+
+#ifndef __EMSCRIPTEN__
+// The frame's target: a multisampled colour texture and depth buffer, and their framebuffer.
+void MakeSampleTarget(int w, int h, int samples, GLuint& fbo, GLuint& color, GLuint& depth) {
+    glGenTextures(1, &color);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, color);
+    glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples, GL_RGBA8, w, h, GL_TRUE);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+}
+
+// The single-sample copy of the frame that pixels are read back from.
+void MakeCopyTarget(int w, int h, GLuint& fbo, GLuint& color) {
+    glGenTextures(1, &color);
+    glBindTexture(GL_TEXTURE_2D, color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+}
+#endif
+
+// ---- vertex layouts and pass states, the same for the frame and for the warm-up ----
+
+// A mesh's vertex as uploaded.
+struct MeshPoint {
+    Vector3 Position;
+    Vector3 Normal;
+    Color Tint;
+};
+
+// A mesh's vertices, then the instances' model matrices and tints.
+void SetMeshLayout(GLuint vertices, GLuint instances) {
+    using Vertex = MeshPoint;
+    glBindBuffer(GL_ARRAY_BUFFER, vertices);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), Offset(offsetof(Vertex, Position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), Offset(offsetof(Vertex, Normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), Offset(offsetof(Vertex, Tint)));
+    glBindBuffer(GL_ARRAY_BUFFER, instances);
+    for (int c = 0; c < 4; ++c) {
+        glEnableVertexAttribArray(static_cast<GLuint>(3 + c));
+        glVertexAttribPointer(static_cast<GLuint>(3 + c), 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                              Offset(offsetof(MeshInstance, Model) + sizeof(Vector4) * static_cast<size_t>(c)));
+        glVertexAttribDivisor(static_cast<GLuint>(3 + c), 1);
+    }
+    glEnableVertexAttribArray(7);
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), Offset(offsetof(MeshInstance, Tint)));
+    glVertexAttribDivisor(7, 1);
+}
+
+void SetLineLayout(GLuint buffer) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex), Offset(offsetof(LineVertex, Position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(LineVertex), Offset(offsetof(LineVertex, Uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex), Offset(offsetof(LineVertex, Tint)));
+}
+
+// The sprite's six corners, then the instances.
+void SetSpriteLayout(GLuint corners, GLuint instances) {
+    glBindBuffer(GL_ARRAY_BUFFER, corners);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), Offset(0));
+    glBindBuffer(GL_ARRAY_BUFFER, instances);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteInstance), Offset(offsetof(SpriteInstance, Position)));
+    glVertexAttribDivisor(1, 1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(SpriteInstance), Offset(offsetof(SpriteInstance, Size)));
+    glVertexAttribDivisor(2, 1);
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(SpriteInstance), Offset(offsetof(SpriteInstance, Tint)));
+    glVertexAttribDivisor(3, 1);
+}
+
+void SetUiLayout(GLuint buffer) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, Position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, Uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, Rect)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, Half)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, Params)));
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, Tint)));
+}
+
+// The depth, culling and blending of each of the frame's passes, set whole at every change.
+enum class PassState {
+    Opaque,       // meshes without transparency: depth tested and written, back faces culled
+    Transparent,  // meshes with it: blended, depth tested, not written
+    Blended,      // lines, sprites and world-space interface: the same, both faces drawn
+    Overlay,      // screen-space interface: blended over everything
+    Resolve,      // the samples averaged into one colour: nothing tested, nothing blended
+};
+
+void SetPassState(PassState pass) {
+    const bool depthTest = pass != PassState::Overlay && pass != PassState::Resolve;
+    const bool cull = pass == PassState::Opaque || pass == PassState::Transparent;
+    const bool blend = pass != PassState::Opaque && pass != PassState::Resolve;
+    const auto enable = [](GLenum capability, bool on) {
+        if (on)
+            glEnable(capability);
+        else
+            glDisable(capability);
+    };
+    enable(GL_DEPTH_TEST, depthTest);
+    glDepthFunc(GL_LEQUAL);
+    enable(GL_CULL_FACE, cull);
+    glCullFace(GL_BACK);
+    enable(GL_BLEND, blend);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(pass == PassState::Opaque || pass == PassState::Resolve ? GL_TRUE : GL_FALSE);
+}
+
 GLuint MakeTexture(int w, int h, const std::vector<std::uint8_t>& rgba, bool repeatU, bool mipmaps) {
     GLuint t = 0;
     glGenTextures(1, &t);
@@ -327,6 +469,8 @@ float Smooth(float edge0, float edge1, float x) {
     const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.f, 1.f);
     return t * t * (3.f - 2.f * t);
 }
+
+constexpr int LinePatternWidth = 64, LinePatternHeight = 16, SpritePatternSize = 64;
 
 // The line textures: white with an alpha pattern, u along the line, v across it.
 std::vector<std::uint8_t> LinePattern(const std::string& name, int w, int h) {
@@ -382,6 +526,60 @@ std::vector<std::uint8_t> SpritePattern(const std::string& name, int size) {
     return px;
 }
 
+#ifndef __EMSCRIPTEN__
+// ---- the warm-up ----
+
+// What a warm-up draw samples: the frame's textures' kinds, each with the filters, wrapping and
+// full set of levels of the one it stands for, and a size of a power of two where it has one.
+enum class WarmTexture { None, Atlas, AtlasMips, White, LinePattern, Sprite, Samples };
+enum class WarmProgram { Mesh, Line, Sprite, Ui, Resolve };
+enum class WarmTarget { Samples, Window, Copy };
+
+struct WarmUpPass {
+    WarmProgram Program;
+    PassState State;
+    WarmTexture Texture;
+    WarmTarget Target;
+};
+
+// Every program, pass state, texture kind and target the frame draws with; the first frame's
+// first. The atlas is sampled without its smaller levels in the first frame only. The first
+// frame waits for its interface and meshes only: the thread that drew the meshes draws the
+// window's pass next, done by the time the frame reaches it or nearly so.
+constexpr WarmUpPass WarmUpPasses[] = {
+    {WarmProgram::Ui, PassState::Overlay, WarmTexture::Atlas, WarmTarget::Samples},
+    {WarmProgram::Mesh, PassState::Opaque, WarmTexture::None, WarmTarget::Samples},
+    {WarmProgram::Resolve, PassState::Resolve, WarmTexture::Samples, WarmTarget::Window},
+    {WarmProgram::Ui, PassState::Overlay, WarmTexture::AtlasMips, WarmTarget::Samples},
+    {WarmProgram::Mesh, PassState::Transparent, WarmTexture::None, WarmTarget::Samples},
+    {WarmProgram::Line, PassState::Blended, WarmTexture::LinePattern, WarmTarget::Samples},
+    {WarmProgram::Ui, PassState::Blended, WarmTexture::AtlasMips, WarmTarget::Samples},
+    {WarmProgram::Line, PassState::Blended, WarmTexture::White, WarmTarget::Samples},
+    {WarmProgram::Sprite, PassState::Blended, WarmTexture::Sprite, WarmTarget::Samples},
+    {WarmProgram::Ui, PassState::Blended, WarmTexture::Atlas, WarmTarget::Samples},
+    {WarmProgram::Resolve, PassState::Resolve, WarmTexture::Samples, WarmTarget::Copy},
+};
+constexpr int FirstFramePasses = 2;
+
+// An empty texture of `w` x `h` with every level down to one pixel, filtered as given.
+GLuint MakeEmptyTexture(int w, int h, bool repeatU, bool mipmapped) {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    for (int level = 0;; ++level) {
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        if (w == 1 && h == 1) break;
+        w = std::max(w / 2, 1);
+        h = std::max(h / 2, 1);
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeatU ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    return t;
+}
+#endif
+
 }  // namespace
 
 // ---- GlRenderer::Impl ----
@@ -412,15 +610,15 @@ struct GlRenderer::Impl {
     };
     std::unordered_map<const Mesh*, GpuMesh> Meshes;
 
-    // Multisampled target, and the single-sample copy that is shown and read back.
+    // Multisampled target, and the single-sample copy that pixels are read back from.
     int Samples = 1;
     int TargetW = 0, TargetH = 0;
     GLuint MsFbo = 0, MsColor = 0, MsDepth = 0;
     GLuint ResolveFbo = 0, ResolveColor = 0;
 #ifndef __EMSCRIPTEN__
-    // The colours are textures here, read by the two passes that resolve and show the frame.
-    GLuint ResolveProgram = 0, CopyProgram = 0, ScreenVao = 0;
-    GLint ResolveColorUniform = -1, ResolveSamples = -1, CopyColorUniform = -1;
+    // The colour is a texture here, read by the pass that resolves the frame.
+    GLuint ResolveProgram = 0, ScreenVao = 0;
+    GLint ResolveColorUniform = -1, ResolveSamples = -1;
 #endif
 
     UiAtlas Atlas;
@@ -446,6 +644,8 @@ struct GlRenderer::Impl {
     void BuildUi(const std::vector<UiDrawItem>& items);
     void AddUiQuad(const UiDrawItem& item, Vector2 localMin, Vector2 localMax, Vector2 uvMin, Vector2 uvMax, int mode);
     void DrawUi(const Matrix4& viewProjection);
+    // Averages the target's samples into the bound framebuffer (not on the web: blits there).
+    void Resolve() const;
 };
 
 bool GlRenderer::Impl::Init(const std::string& fontFolder, int samples, std::string* error, std::string* warning,
@@ -457,11 +657,9 @@ bool GlRenderer::Impl::Init(const std::string& fontFolder, int samples, std::str
     if (!UiProgram) return false;
 #ifndef __EMSCRIPTEN__
     ResolveProgram = Link(ScreenVertex, ResolveFragment, error);
-    CopyProgram = ResolveProgram ? Link(ScreenVertex, CopyFragment, error) : 0;
-    if (!CopyProgram) return false;
+    if (!ResolveProgram) return false;
     ResolveColorUniform = glGetUniformLocation(ResolveProgram, "uColor");
     ResolveSamples = glGetUniformLocation(ResolveProgram, "uSamples");
-    CopyColorUniform = glGetUniformLocation(CopyProgram, "uColor");
     glGenVertexArrays(1, &ScreenVao);
 #endif
     MeshViewProjection = glGetUniformLocation(MeshProgram, "uViewProjection");
@@ -481,13 +679,7 @@ bool GlRenderer::Impl::Init(const std::string& fontFolder, int samples, std::str
     glGenVertexArrays(1, &LineVao);
     glGenBuffers(1, &LineBuffer);
     glBindVertexArray(LineVao);
-    glBindBuffer(GL_ARRAY_BUFFER, LineBuffer);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex), Offset(offsetof(LineVertex, Position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(LineVertex), Offset(offsetof(LineVertex, Uv)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex), Offset(offsetof(LineVertex, Tint)));
+    SetLineLayout(LineBuffer);
 
     glGenVertexArrays(1, &SpriteVao);
     glGenBuffers(1, &SpriteCorners);
@@ -496,35 +688,12 @@ bool GlRenderer::Impl::Init(const std::string& fontFolder, int samples, std::str
     const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
     glBindBuffer(GL_ARRAY_BUFFER, SpriteCorners);
     glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), Offset(0));
-    glBindBuffer(GL_ARRAY_BUFFER, SpriteBuffer);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteInstance), Offset(offsetof(SpriteInstance, Position)));
-    glVertexAttribDivisor(1, 1);
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(SpriteInstance), Offset(offsetof(SpriteInstance, Size)));
-    glVertexAttribDivisor(2, 1);
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(SpriteInstance), Offset(offsetof(SpriteInstance, Tint)));
-    glVertexAttribDivisor(3, 1);
+    SetSpriteLayout(SpriteCorners, SpriteBuffer);
 
     glGenVertexArrays(1, &UiVao);
     glGenBuffers(1, &UiBuffer);
     glBindVertexArray(UiVao);
-    glBindBuffer(GL_ARRAY_BUFFER, UiBuffer);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, Position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, Uv)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, Rect)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, Half)));
-    glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, Params)));
-    glEnableVertexAttribArray(5);
-    glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, Tint)));
+    SetUiLayout(UiBuffer);
     glBindVertexArray(0);
 
     bool fonts = false;
@@ -554,14 +723,7 @@ bool GlRenderer::Impl::Init(const std::string& fontFolder, int samples, std::str
     AtlasMipsPending = true;
     WhiteTexture = MakeTexture(1, 1, std::vector<std::uint8_t>(4, 255), true, false);
 
-    GLint maxSamples = 1;
-    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-#ifndef __EMSCRIPTEN__
-    GLint maxTextureSamples = 1;
-    glGetIntegerv(GL_MAX_COLOR_TEXTURE_SAMPLES, &maxTextureSamples);
-    maxSamples = std::min(maxSamples, maxTextureSamples);
-#endif
-    Samples = std::clamp(samples, 1, std::max(1, static_cast<int>(maxSamples)));
+    Samples = SamplesOffered(samples);
     Ready = glGetError() == GL_NO_ERROR;
     if (!Ready && error) *error = "GL setup failed";
     return Ready;
@@ -592,9 +754,8 @@ void GlRenderer::Impl::Shutdown() {
     MeshProgram = LineProgram = SpriteProgram = UiProgram = 0;
 #ifndef __EMSCRIPTEN__
     glDeleteProgram(ResolveProgram);
-    glDeleteProgram(CopyProgram);
     glDeleteVertexArrays(1, &ScreenVao);
-    ResolveProgram = CopyProgram = ScreenVao = 0;
+    ResolveProgram = ScreenVao = 0;
 #endif
     DeleteTarget();
     TargetW = TargetH = 0;
@@ -621,12 +782,12 @@ void GlRenderer::Impl::EnsureTarget(int w, int h) {
     DeleteTarget();
     TargetW = w;
     TargetH = h;
+#ifdef __EMSCRIPTEN__
     glGenFramebuffers(1, &MsFbo);
     glGenRenderbuffers(1, &MsDepth);
     glBindRenderbuffer(GL_RENDERBUFFER, MsDepth);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, Samples, GL_DEPTH_COMPONENT24, w, h);
     glGenFramebuffers(1, &ResolveFbo);
-#ifdef __EMSCRIPTEN__
     // WebGL 2 has no multisample textures: the frame is resolved and shown by blits there.
     glGenRenderbuffers(1, &MsColor);
     glBindRenderbuffer(GL_RENDERBUFFER, MsColor);
@@ -638,24 +799,12 @@ void GlRenderer::Impl::EnsureTarget(int w, int h) {
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, ResolveFbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, ResolveColor);
-#else
-    glGenTextures(1, &MsColor);
-    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, MsColor);
-    glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, Samples, GL_RGBA8, w, h, GL_TRUE);
-    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, MsFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, MsColor, 0);
-    glGenTextures(1, &ResolveColor);
-    glBindTexture(GL_TEXTURE_2D, ResolveColor);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, ResolveFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, ResolveColor, 0);
-#endif
     glBindFramebuffer(GL_FRAMEBUFFER, MsFbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, MsDepth);
+#else
+    MakeSampleTarget(w, h, Samples, MsFbo, MsColor, MsDepth);
+    MakeCopyTarget(w, h, ResolveFbo, ResolveColor);
+#endif
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -669,12 +818,7 @@ GlRenderer::Impl::GpuMesh* GlRenderer::Impl::Upload(const std::shared_ptr<const 
         glDeleteBuffers(1, &it->second.Indices);
         Meshes.erase(it);
     }
-    struct Vertex {
-        Vector3 Position;
-        Vector3 Normal;
-        Color Tint;
-    };
-    std::vector<Vertex> vertices(mesh->Positions.size());
+    std::vector<MeshPoint> vertices(mesh->Positions.size());
     for (size_t i = 0; i < vertices.size(); ++i) {
         vertices[i].Position = mesh->Positions[i];
         vertices[i].Normal = i < mesh->Normals.size() ? mesh->Normals[i] : Vector3(0, 1, 0);
@@ -688,24 +832,9 @@ GlRenderer::Impl::GpuMesh* GlRenderer::Impl::Upload(const std::shared_ptr<const 
     glGenBuffers(1, &g.Indices);
     glBindVertexArray(g.Vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.Vertices);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(MeshPoint)), vertices.data(),
                  GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), Offset(offsetof(Vertex, Position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), Offset(offsetof(Vertex, Normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), Offset(offsetof(Vertex, Tint)));
-    glBindBuffer(GL_ARRAY_BUFFER, InstanceBuffer);
-    for (int c = 0; c < 4; ++c) {
-        glEnableVertexAttribArray(static_cast<GLuint>(3 + c));
-        glVertexAttribPointer(static_cast<GLuint>(3 + c), 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
-                              Offset(offsetof(MeshInstance, Model) + sizeof(Vector4) * static_cast<size_t>(c)));
-        glVertexAttribDivisor(static_cast<GLuint>(3 + c), 1);
-    }
-    glEnableVertexAttribArray(7);
-    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), Offset(offsetof(MeshInstance, Tint)));
-    glVertexAttribDivisor(7, 1);
+    SetMeshLayout(g.Vertices, InstanceBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.Indices);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->Indices.size() * sizeof(uint32_t)),
                  mesh->Indices.data(), GL_STATIC_DRAW);
@@ -717,7 +846,8 @@ GLuint GlRenderer::Impl::LineTextureFor(const std::string& name) {
     if (name != "Dash" && name != "Arrow" && name != "Dots" && name != "Cross") return WhiteTexture;
     auto it = LineTextures.find(name);
     if (it != LineTextures.end()) return it->second;
-    const GLuint t = MakeTexture(64, 16, LinePattern(name, 64, 16), true, true);
+    const GLuint t = MakeTexture(LinePatternWidth, LinePatternHeight,
+                                 LinePattern(name, LinePatternWidth, LinePatternHeight), true, true);
     LineTextures.emplace(name, t);
     return t;
 }
@@ -726,7 +856,8 @@ GLuint GlRenderer::Impl::SpriteTextureFor(const std::string& name) {
     const std::string key = name == "Ring" || name == "Spark" || name == "Cross" ? name : "Dot";
     auto it = SpriteTextures.find(key);
     if (it != SpriteTextures.end()) return it->second;
-    const GLuint t = MakeTexture(64, 64, SpritePattern(key, 64), false, true);
+    const GLuint t =
+        MakeTexture(SpritePatternSize, SpritePatternSize, SpritePattern(key, SpritePatternSize), false, true);
     SpriteTextures.emplace(key, t);
     return t;
 }
@@ -866,6 +997,22 @@ void GlRenderer::Impl::DrawUi(const Matrix4& viewProjection) {
     Stats.Triangles += static_cast<long long>(UiVertices.size() / 3);
 }
 
+void GlRenderer::Impl::Resolve() const {
+#ifndef __EMSCRIPTEN__
+    SetPassState(PassState::Resolve);
+    glViewport(0, 0, TargetW, TargetH);
+    glBindVertexArray(ScreenVao);
+    glUseProgram(ResolveProgram);
+    glUniform1i(ResolveColorUniform, 0);
+    glUniform1i(ResolveSamples, Samples);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, MsColor);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+    glBindVertexArray(0);
+#endif
+}
+
 // ---- GlRenderer ----
 
 GlRenderer::GlRenderer() : _impl(std::make_unique<Impl>()) {}
@@ -888,6 +1035,142 @@ void GlRenderer::PrepareAtlas(const std::string& fontFolder, const std::string& 
         g.AtlasMs = took.count();
         return built;
     });
+}
+
+int GlRenderer::WarmUpPassCount() {
+#ifdef __EMSCRIPTEN__
+    return 0;
+#else
+    return static_cast<int>(std::size(WarmUpPasses));
+#endif
+}
+
+int GlRenderer::FirstFrameWarmUpPasses() {
+#ifdef __EMSCRIPTEN__
+    return 0;
+#else
+    return FirstFramePasses;
+#endif
+}
+
+std::string GlRenderer::WarmUpKey(int samples) {
+#ifdef __EMSCRIPTEN__
+    (void)samples;
+    return {};
+#else
+    // FNV-1a over every shader's text and the pass list: a changed shader or pass warms again.
+    std::uint64_t hash = 1469598103934665603ull;
+    const auto mix = [&hash](const void* data, size_t bytes) {
+        for (size_t i = 0; i < bytes; ++i) {
+            hash ^= static_cast<const unsigned char*>(data)[i];
+            hash *= 1099511628211ull;
+        }
+    };
+    for (const char* source : {ShaderHeader, MeshVertex, MeshFragment, LineVertexSrc, TexturedFragment, SpriteVertex,
+                               UiVertexSrc, UiFragment, ScreenVertex, ResolveFragment})
+        mix(source, std::strlen(source));
+    mix(WarmUpPasses, sizeof WarmUpPasses);
+    const auto text = [](GLenum name) {
+        const GLubyte* s = glGetString(name);
+        return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
+    };
+    char tail[64];
+    std::snprintf(tail, sizeof tail, "samples %d\nshaders %016llx\n", SamplesOffered(samples),
+                  static_cast<unsigned long long>(hash));
+    return "shader warm-up\n" + text(GL_VENDOR) + "\n" + text(GL_RENDERER) + "\n" + text(GL_VERSION) + "\n" + tail;
+#endif
+}
+
+bool GlRenderer::WarmUp(int pass, int samples) {
+#ifdef __EMSCRIPTEN__
+    (void)pass;
+    (void)samples;
+    return false;
+#else
+    if (pass < 0 || pass >= WarmUpPassCount()) return false;
+    const WarmUpPass& p = WarmUpPasses[pass];
+    samples = SamplesOffered(samples);
+    // Not a power of two, like the frame's target: the driver compiles its sampling of the two apart.
+    const int size = 3;
+    GLuint program = 0;
+    switch (p.Program) {
+        case WarmProgram::Mesh: program = Link(MeshVertex, MeshFragment, nullptr); break;
+        case WarmProgram::Line: program = Link(LineVertexSrc, TexturedFragment, nullptr); break;
+        case WarmProgram::Sprite: program = Link(SpriteVertex, TexturedFragment, nullptr); break;
+        case WarmProgram::Ui: program = Link(UiVertexSrc, UiFragment, nullptr); break;
+        case WarmProgram::Resolve: program = Link(ScreenVertex, ResolveFragment, nullptr); break;
+    }
+    if (!program) return false;
+
+    // The draw's target, and for the resolve the samples it reads.
+    GLuint fbo = 0, color = 0, depth = 0, sourceFbo = 0, sourceColor = 0, sourceDepth = 0;
+    if (p.Target == WarmTarget::Samples) MakeSampleTarget(size, size, samples, fbo, color, depth);
+    if (p.Target == WarmTarget::Copy) MakeCopyTarget(size, size, fbo, color);
+    if (p.Texture == WarmTexture::Samples) MakeSampleTarget(size, size, samples, sourceFbo, sourceColor, sourceDepth);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, size, size);
+
+    GLuint texture = 0;
+    glActiveTexture(GL_TEXTURE0);
+    switch (p.Texture) {
+        case WarmTexture::None: break;
+        // The atlas's stand-in is smaller: its sampling is the same for any size of a power of two.
+        case WarmTexture::Atlas:
+            texture = MakeEmptyTexture(UiAtlas::Width / 64, UiAtlas::Height / 64, false, false);
+            break;
+        case WarmTexture::AtlasMips:
+            texture = MakeEmptyTexture(UiAtlas::Width / 64, UiAtlas::Height / 64, false, true);
+            break;
+        case WarmTexture::White: texture = MakeTexture(1, 1, std::vector<std::uint8_t>(4, 255), true, false); break;
+        case WarmTexture::LinePattern:
+            texture = MakeEmptyTexture(LinePatternWidth, LinePatternHeight, true, true);
+            break;
+        case WarmTexture::Sprite: texture = MakeEmptyTexture(SpritePatternSize, SpritePatternSize, false, true); break;
+        case WarmTexture::Samples: glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, sourceColor); break;
+    }
+
+    // One triangle through the program's own vertex layout, from a buffer of zeros.
+    GLuint vao = 0, buffer = 0;
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    const std::vector<std::uint8_t> zeros(6 * sizeof(MeshInstance), 0);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(zeros.size()), zeros.data(), GL_STATIC_DRAW);
+    switch (p.Program) {
+        case WarmProgram::Mesh: SetMeshLayout(buffer, buffer); break;
+        case WarmProgram::Line: SetLineLayout(buffer); break;
+        case WarmProgram::Sprite: SetSpriteLayout(buffer, buffer); break;
+        case WarmProgram::Ui: SetUiLayout(buffer); break;
+        case WarmProgram::Resolve: break;
+    }
+    glUseProgram(program);
+    if (p.Program == WarmProgram::Resolve) glUniform1i(glGetUniformLocation(program, "uSamples"), samples);
+    SetPassState(p.State);
+    if (p.Program == WarmProgram::Mesh) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
+        glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr, 1);
+    } else if (p.Program == WarmProgram::Sprite) {
+        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, 1);
+    } else {
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    glFinish();
+    const bool ok = glGetError() == GL_NO_ERROR;
+
+    glBindVertexArray(0);
+    glDeleteVertexArrays(1, &vao);
+    glDeleteBuffers(1, &buffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const GLuint framebuffers[] = {fbo, sourceFbo};
+    glDeleteFramebuffers(2, framebuffers);
+    const GLuint textures[] = {color, sourceColor, texture};
+    glDeleteTextures(3, textures);
+    const GLuint renderbuffers[] = {depth, sourceDepth};
+    glDeleteRenderbuffers(2, renderbuffers);
+    glDeleteProgram(program);
+    return ok;
+#endif
 }
 
 std::string GlRenderer::GetAtlasTimes() const {
@@ -924,27 +1207,18 @@ void GlRenderer::Draw(const DrawList& list, int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const Matrix4 viewProjection = list.Projection * list.View;
 
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glDisable(GL_BLEND);
+    SetPassState(PassState::Opaque);
     g.DrawMeshes(list, viewProjection, false);
-
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
+    SetPassState(PassState::Transparent);
     g.DrawMeshes(list, viewProjection, true);
-    glDisable(GL_CULL_FACE);
+    SetPassState(PassState::Blended);
     g.DrawLines(list, viewProjection);
     g.DrawSprites(list);
-
     g.BuildUi(list.WorldUi);
     g.DrawUi(viewProjection);
-    glDisable(GL_DEPTH_TEST);
+    SetPassState(PassState::Overlay);
     g.BuildUi(list.ScreenUi);
     g.DrawUi(glm::ortho(0.f, static_cast<float>(width), 0.f, static_cast<float>(height), -1.f, 1.f));
-    glDepthMask(GL_TRUE);
     glBindVertexArray(0);
 
 #ifdef __EMSCRIPTEN__
@@ -955,23 +1229,8 @@ void GlRenderer::Draw(const DrawList& list, int width, int height) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 #else
-    glDisable(GL_BLEND);
-    glBindVertexArray(g.ScreenVao);
-    glActiveTexture(GL_TEXTURE0);
-    glBindFramebuffer(GL_FRAMEBUFFER, g.ResolveFbo);
-    glUseProgram(g.ResolveProgram);
-    glUniform1i(g.ResolveColorUniform, 0);
-    glUniform1i(g.ResolveSamples, g.Samples);
-    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, g.MsColor);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glUseProgram(g.CopyProgram);
-    glUniform1i(g.CopyColorUniform, 0);
-    glBindTexture(GL_TEXTURE_2D, g.ResolveColor);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glBindVertexArray(0);
+    g.Resolve();
 #endif
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
@@ -994,6 +1253,12 @@ bool GlRenderer::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& he
     width = g.TargetW;
     height = g.TargetH;
     std::vector<std::uint8_t> raw(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+#ifndef __EMSCRIPTEN__
+    // The window was given the frame straight from the samples; the same pass makes the copy.
+    glBindFramebuffer(GL_FRAMEBUFFER, g.ResolveFbo);
+    g.Resolve();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+#endif
     glBindFramebuffer(GL_READ_FRAMEBUFFER, g.ResolveFbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());

@@ -43,10 +43,24 @@ public:
     void Shutdown();
     bool IsReady() const;
 
-    // Draws the frame at `width` x `height` pixels and copies it to the window's framebuffer.
+    // Draws the frame at `width` x `height` pixels and resolves it into the window's framebuffer.
     void Draw(const DrawList& list, int width, int height);
     FrameStats GetStats() const;
     int GetSamples() const;
+
+    // The warm-up: a software GL compiles each pass's shaders for its exact state when a frame
+    // first draws it, a sixteenth of a second and more each, and keeps them in its shader cache.
+    // Threads with GL contexts of their own draw the passes once beforehand, side by side, so that
+    // the frame takes them from that cache. WarmUp draws pass `pass` (0 up to WarmUpPassCount())
+    // in the calling thread's current GL 3.3 core context, into targets of its own; the window's
+    // own pass draws into the context's window, which must be made like the frame's. The first
+    // FirstFrameWarmUpPasses() are the ones the first frame draws. None on the web.
+    static int WarmUpPassCount();
+    static int FirstFrameWarmUpPasses();
+    static bool WarmUp(int pass, int samples);
+    // What a warm-up warms, in the current context: the GL driver's names and version, the sample
+    // count and a hash of the shaders and passes, as lines of text. Empty on the web.
+    static std::string WarmUpKey(int samples);
 
     // The last frame's pixels, RGBA, top row first.
     bool ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) const;
