@@ -200,6 +200,7 @@ bool Backend::Open(const BackendOptions& options, std::string* error) {
     b.OpenTimes += " (" + b.Renderer.GetAtlasTimes() + ")";
     if (!warning.empty()) std::fprintf(stderr, "%s: %s; text is not drawn\n", ProgramName(), warning.c_str());
     b.RefreshSizes();
+    b.Renderer.PrepareTarget(b.DrawableW, b.DrawableH);
     if (SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0 && SDL_NumHaptics() > 0) {
         b.Rumble = SDL_HapticOpen(0);
         if (b.Rumble && (!SDL_HapticRumbleSupported(b.Rumble) || SDL_HapticRumbleInit(b.Rumble) != 0)) {
@@ -272,6 +273,8 @@ void Backend::PumpEvents(Engine& engine) {
         switch (e.type) {
             case SDL_QUIT: engine.App().Quit(); break;
             case SDL_WINDOWEVENT:
+                // The shader warm-up's hidden windows are not the player's.
+                if (e.window.windowID != SDL_GetWindowID(b.Window)) break;
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine.SetFocus(true);
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine.SetFocus(false);
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) b.RefreshSizes();

@@ -1189,6 +1189,19 @@ bool GlRenderer::IsReady() const { return _impl->Ready; }
 FrameStats GlRenderer::GetStats() const { return _impl->Stats; }
 int GlRenderer::GetSamples() const { return _impl->Samples; }
 
+void GlRenderer::PrepareTarget(int width, int height) {
+    Impl& g = *_impl;
+    if (!g.Ready || width <= 0 || height <= 0) return;
+    g.EnsureTarget(width, height);
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glDepthMask(GL_TRUE);
+    glBindFramebuffer(GL_FRAMEBUFFER, g.MsFbo);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFlush();
+}
+
 void GlRenderer::Draw(const DrawList& list, int width, int height) {
     if (_impl->AtlasMipsPending && _impl->Frames > 0) {
         _impl->AtlasMipsPending = false;

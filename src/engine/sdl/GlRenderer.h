@@ -43,6 +43,10 @@ public:
     void Shutdown();
     bool IsReady() const;
 
+    // Makes the frame's target for `width` x `height` pixels and clears it and the window's
+    // framebuffer, without waiting: a software GL's threads take their memory meanwhile, which
+    // the first frame would otherwise wait for.
+    void PrepareTarget(int width, int height);
     // Draws the frame at `width` x `height` pixels and resolves it into the window's framebuffer.
     void Draw(const DrawList& list, int width, int height);
     FrameStats GetStats() const;
