@@ -201,6 +201,7 @@ bool Backend::Open(const BackendOptions& options, std::string* error) {
     if (!warning.empty()) std::fprintf(stderr, "%s: %s; text is not drawn\n", ProgramName(), warning.c_str());
     b.RefreshSizes();
     b.Renderer.PrepareTarget(b.DrawableW, b.DrawableH);
+    mark("frame target");
     if (SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0 && SDL_NumHaptics() > 0) {
         b.Rumble = SDL_HapticOpen(0);
         if (b.Rumble && (!SDL_HapticRumbleSupported(b.Rumble) || SDL_HapticRumbleInit(b.Rumble) != 0)) {
