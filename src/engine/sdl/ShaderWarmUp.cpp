@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <system_error>
 
 #include "engine/AtomicFile.h"
 #include "engine/sdl/GlRenderer.h"
@@ -46,8 +47,18 @@ void ShaderWarmUp::Start(int samples, int threads, const std::string& notePath) 
     SDL_GL_MakeCurrent(frameWindow, frameContext);
     _running = static_cast<int>(_workers.size());
     _state = std::to_string(_workers.size()) + (_workers.size() == 1 ? " thread" : " threads");
-    // A context is current on one thread at a time: each new one goes to its thread.
-    for (Worker& w : _workers) w.Thread = std::thread([this, &w] { Run(w); });
+    // A context is current on one thread at a time: each new one goes to its thread. A thread
+    // the system refuses leaves its passes to the others (and its window to Stop).
+    for (Worker& w : _workers) {
+        try {
+            w.Thread = std::thread([this, &w] { Run(w); });
+        } catch (const std::system_error&) {
+            std::lock_guard<std::mutex> lock(_mutex);
+            --_running;
+            _failed = true;
+            _changed.notify_all();
+        }
+    }
 }
 
 void ShaderWarmUp::Run(Worker& worker) {
