@@ -600,6 +600,7 @@ struct GlRenderer::Impl {
     // The first frame samples the atlas without them: the software GL builds its sampling code
     // for each filter as a frame first draws with it, and the mipmapped one takes longer.
     bool AtlasMipsPending = false;
+    bool AtlasMipsHeld = false;  // their sampling is not compiled yet (HoldAtlasMips)
     long Frames = 0;
     std::unordered_map<std::string, GLuint> LineTextures, SpriteTextures;
 
@@ -1045,6 +1046,19 @@ int GlRenderer::WarmUpPassCount() {
 #endif
 }
 
+int GlRenderer::AtlasMipsWarmUpPass() {
+#ifdef __EMSCRIPTEN__
+    return -1;
+#else
+    for (int pass = 0; pass < WarmUpPassCount(); ++pass)
+        if (WarmUpPasses[pass].Texture == WarmTexture::AtlasMips && WarmUpPasses[pass].State == PassState::Overlay)
+            return pass;
+    return -1;
+#endif
+}
+
+void GlRenderer::HoldAtlasMips(bool hold) { _impl->AtlasMipsHeld = hold; }
+
 int GlRenderer::FirstFrameWarmUpPasses() {
 #ifdef __EMSCRIPTEN__
     return 0;
@@ -1203,7 +1217,7 @@ void GlRenderer::PrepareTarget(int width, int height) {
 }
 
 void GlRenderer::Draw(const DrawList& list, int width, int height) {
-    if (_impl->AtlasMipsPending && _impl->Frames > 0) {
+    if (_impl->AtlasMipsPending && _impl->Frames > 0 && !_impl->AtlasMipsHeld) {
         _impl->AtlasMipsPending = false;
         glBindTexture(GL_TEXTURE_2D, _impl->AtlasTexture);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);

@@ -65,6 +65,11 @@ public:
     // What a warm-up warms, in the current context: the GL driver's names and version, the sample
     // count and a hash of the shaders and passes, as lines of text. Empty on the web.
     static std::string WarmUpKey(int samples);
+    // The pass of the screen-space interface with the atlas's smaller levels, which frames sample
+    // from the second on (-1: none). While held, frames go on sampling the atlas without them: a
+    // frame would otherwise compile that sampling itself while the warm-up is still at it.
+    static int AtlasMipsWarmUpPass();
+    void HoldAtlasMips(bool hold);
 
     // The last frame's pixels, RGBA, top row first.
     bool ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) const;

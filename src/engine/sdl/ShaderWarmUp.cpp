@@ -28,6 +28,7 @@ void ShaderWarmUp::Start(int samples, int threads, const std::string& notePath) 
     _samples = samples;
     _nextPass = 0;
     _firstFrameDone = 0;
+    _drawn.assign(static_cast<size_t>(passes), 0);
     _failed = false;
     threads = std::clamp(threads, 1, passes);
     // Made here, where the frame's context is current: SDL makes windows on the main thread.
@@ -73,6 +74,7 @@ void ShaderWarmUp::Run(Worker& worker) {
         if (pass >= passes) break;
         const bool drawn = GlRenderer::WarmUp(pass, _samples);
         std::lock_guard<std::mutex> lock(_mutex);
+        _drawn[static_cast<size_t>(pass)] = drawn;
         if (!drawn) _failed = true;
         if (pass < first) ++_firstFrameDone;
         _changed.notify_all();
@@ -87,6 +89,11 @@ void ShaderWarmUp::Run(Worker& worker) {
     }
     // Only a speed-up for later starts: a note that cannot be written warms them again.
     if (note) WriteFileAtomic(_notePath, _key);
+}
+
+bool ShaderWarmUp::IsDrawn(int pass) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return pass >= 0 && static_cast<size_t>(pass) < _drawn.size() && _drawn[static_cast<size_t>(pass)];
 }
 
 void ShaderWarmUp::WaitForFirstFrame() {

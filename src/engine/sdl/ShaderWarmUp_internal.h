@@ -14,6 +14,7 @@
 #include <SDL2/SDL.h>
 
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -39,6 +40,8 @@ public:
     void FinishIfDone();
     void Stop();
     bool IsRunning() const { return !_workers.empty(); }
+    // Whether pass `pass` is drawn (false for one out of range).
+    bool IsDrawn(int pass);
     // What the last Start did, for the start-up times: "2 threads", "warmed before", "off".
     const std::string& GetState() const { return _state; }
     // How long WaitForFirstFrame waited, in milliseconds.
@@ -59,6 +62,7 @@ private:
     std::condition_variable _changed;
     int _nextPass = 0;        // the next pass a thread takes
     int _firstFrameDone = 0;  // of the first frame's passes
+    std::vector<uint8_t> _drawn;  // a flag a pass
     int _running = 0;         // threads not yet done
     bool _failed = false;     // a pass failed or was dropped: no note
     double _waitMs = 0;
