@@ -60,11 +60,11 @@ private:
     std::string _notePath, _key, _state = "off";
     std::mutex _mutex;
     std::condition_variable _changed;
-    int _nextPass = 0;        // the next pass a thread takes
-    int _firstFrameDone = 0;  // of the first frame's passes
+    int _nextPass = 0;            // the next pass a thread takes
+    int _firstFrameDone = 0;      // of the first frame's passes
     std::vector<uint8_t> _drawn;  // a flag a pass
-    int _running = 0;         // threads not yet done
-    bool _failed = false;     // a pass failed or was dropped: no note
+    int _running = 0;             // threads not yet done
+    bool _failed = false;         // a pass failed or was dropped: no note
     double _waitMs = 0;
 };
 
