@@ -175,7 +175,8 @@ TEST_F(TutorialScreenshotTest, DuringTheLessonTheHandLiesOnTheWayFromTheFirstFlo
 }
 
 TEST_F(TutorialScreenshotTest, AfterTheConnectionTheRingStandsOverTheFirstFlowerAndTheHandIsGone) {
-    const std::string script = std::string(kPlay) + "2.2 drag tile 0 0 tile 1 0\n";
+    std::string script = kPlay;
+    script += "2.2 drag tile 0 0 tile 1 0\n";
     const std::string tapPath = (shots.Path() / "tap.png").string();
     const std::string donePath = (shots.Path() / "done.png").string();
     Shoot(script, 3.3, false, tapPath);
