@@ -342,10 +342,7 @@ void Backend::Render(Engine& engine) {
     if (camera) camera->SetPixelSize(b.DrawableW, b.DrawableH);
     const DrawList& list = b.World->Collect(camera, b.DrawableW, b.DrawableH);
     if (!b.FirstFrameDrawn) b.WarmUp.WaitForFirstFrame();
-    if (b.WarmUp.IsRunning())
-        b.Renderer.HoldAtlasMips(!b.WarmUp.IsDrawn(GlRenderer::AtlasMipsWarmUpPass()));
-    else
-        b.Renderer.HoldAtlasMips(false);
+    b.Renderer.HoldAtlasMips(b.WarmUp.IsRunning() && !b.WarmUp.IsDrawn(GlRenderer::AtlasMipsWarmUpPass()));
     b.FirstFrameDrawn = true;
     b.Renderer.Draw(list, b.DrawableW, b.DrawableH);
     SDL_GL_SwapWindow(b.Window);

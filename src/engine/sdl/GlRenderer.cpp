@@ -327,69 +327,51 @@ struct MeshPoint {
     Color Tint;
 };
 
+// Attribute `index`: `components` floats at `offset` in records of `stride` bytes of the bound
+// buffer, one record a vertex (`perInstance` false) or a drawn copy.
+void SetAttribute(GLuint index, GLint components, size_t stride, size_t offset, bool perInstance = false) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, components, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride), Offset(offset));
+    if (perInstance) glVertexAttribDivisor(index, 1);
+}
+
 // A mesh's vertices, then the instances' model matrices and tints.
 void SetMeshLayout(GLuint vertices, GLuint instances) {
-    using Vertex = MeshPoint;
     glBindBuffer(GL_ARRAY_BUFFER, vertices);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), Offset(offsetof(Vertex, Position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), Offset(offsetof(Vertex, Normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), Offset(offsetof(Vertex, Tint)));
+    SetAttribute(0, 3, sizeof(MeshPoint), offsetof(MeshPoint, Position));
+    SetAttribute(1, 3, sizeof(MeshPoint), offsetof(MeshPoint, Normal));
+    SetAttribute(2, 4, sizeof(MeshPoint), offsetof(MeshPoint, Tint));
     glBindBuffer(GL_ARRAY_BUFFER, instances);
-    for (int c = 0; c < 4; ++c) {
-        glEnableVertexAttribArray(static_cast<GLuint>(3 + c));
-        glVertexAttribPointer(static_cast<GLuint>(3 + c), 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
-                              Offset(offsetof(MeshInstance, Model) + sizeof(Vector4) * static_cast<size_t>(c)));
-        glVertexAttribDivisor(static_cast<GLuint>(3 + c), 1);
-    }
-    glEnableVertexAttribArray(7);
-    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), Offset(offsetof(MeshInstance, Tint)));
-    glVertexAttribDivisor(7, 1);
+    for (GLuint c = 0; c < 4; ++c)
+        SetAttribute(3 + c, 4, sizeof(MeshInstance), offsetof(MeshInstance, Model) + sizeof(Vector4) * c, true);
+    SetAttribute(7, 4, sizeof(MeshInstance), offsetof(MeshInstance, Tint), true);
 }
 
 void SetLineLayout(GLuint buffer) {
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex), Offset(offsetof(LineVertex, Position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(LineVertex), Offset(offsetof(LineVertex, Uv)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex), Offset(offsetof(LineVertex, Tint)));
+    SetAttribute(0, 3, sizeof(LineVertex), offsetof(LineVertex, Position));
+    SetAttribute(1, 2, sizeof(LineVertex), offsetof(LineVertex, Uv));
+    SetAttribute(2, 4, sizeof(LineVertex), offsetof(LineVertex, Tint));
 }
 
 // The sprite's six corners, then the instances.
 void SetSpriteLayout(GLuint corners, GLuint instances) {
     glBindBuffer(GL_ARRAY_BUFFER, corners);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), Offset(0));
+    SetAttribute(0, 2, 2 * sizeof(float), 0);
     glBindBuffer(GL_ARRAY_BUFFER, instances);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteInstance), Offset(offsetof(SpriteInstance, Position)));
-    glVertexAttribDivisor(1, 1);
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(SpriteInstance), Offset(offsetof(SpriteInstance, Size)));
-    glVertexAttribDivisor(2, 1);
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(SpriteInstance), Offset(offsetof(SpriteInstance, Tint)));
-    glVertexAttribDivisor(3, 1);
+    SetAttribute(1, 3, sizeof(SpriteInstance), offsetof(SpriteInstance, Position), true);
+    SetAttribute(2, 1, sizeof(SpriteInstance), offsetof(SpriteInstance, Size), true);
+    SetAttribute(3, 4, sizeof(SpriteInstance), offsetof(SpriteInstance, Tint), true);
 }
 
 void SetUiLayout(GLuint buffer) {
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, Position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, Uv)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, Rect)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, Half)));
-    glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, Params)));
-    glEnableVertexAttribArray(5);
-    glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, Tint)));
+    SetAttribute(0, 3, sizeof(UiVertex), offsetof(UiVertex, Position));
+    SetAttribute(1, 2, sizeof(UiVertex), offsetof(UiVertex, Uv));
+    SetAttribute(2, 2, sizeof(UiVertex), offsetof(UiVertex, Rect));
+    SetAttribute(3, 2, sizeof(UiVertex), offsetof(UiVertex, Half));
+    SetAttribute(4, 4, sizeof(UiVertex), offsetof(UiVertex, Params));
+    SetAttribute(5, 4, sizeof(UiVertex), offsetof(UiVertex, Tint));
 }
 
 // The depth, culling and blending of each of the frame's passes, set whole at every change.
@@ -420,16 +402,21 @@ void SetPassState(PassState pass) {
     glDepthMask(pass == PassState::Opaque || pass == PassState::Resolve ? GL_TRUE : GL_FALSE);
 }
 
+// The bound texture's wrapping (along u repeated or not, across it clamped) and filters.
+void SetTextureSampling(bool repeatU, bool mipmaps) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeatU ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+}
+
 GLuint MakeTexture(int w, int h, const std::vector<std::uint8_t>& rgba, bool repeatU, bool mipmaps) {
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeatU ? GL_REPEAT : GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    SetTextureSampling(repeatU, mipmaps);
     if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
     return t;
 }
@@ -572,10 +559,7 @@ GLuint MakeEmptyTexture(int w, int h, bool repeatU, bool mipmapped) {
         w = std::max(w / 2, 1);
         h = std::max(h / 2, 1);
     }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeatU ? GL_REPEAT : GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    SetTextureSampling(repeatU, mipmapped);
     return t;
 }
 #endif
