@@ -1,7 +1,7 @@
 // The tween service behind Tween.h. In this file, in order:
 // - a slot's kinds, flags and eases, the blocks its callbacks live in, and its cold fields (`Info`)
-// - `Columns`, `Track`, `SequenceLine` and `ApplyValues`: each kind's value at an eased progress,
-//   for every path, and the lines a fast sequence and its tweens are stepped over
+// - `Columns`, `Track`, `SequenceLine`, `PairTrack` and `ApplyValues`: each kind's value at an
+//   eased progress, for every path, and the lines a fast sequence and its tweens are stepped over
 // - the pass's two loops that run no game code: plain tweens (`RunPlainTweens`) and side-by-side
 //   sequences (`RunFastSequences`: a batch's clocks stepped over their lines, their arcs' sines
 //   worked out in vector lanes, then their tweens' values set)
@@ -250,24 +250,45 @@ struct alignas(64) SequenceLine {
     uint8_t shape;  // kShape...
     void* target[2];
     // Its first tween's 1 / duration (its duration is the sequence's, see IsUniform), and its arc
-    // if it is a shortest-way rotation (zero otherwise): stepping the clock works out the progress
-    // and arc weights its tweens share from these, before their own lines are read.
+    // if it is a shortest-way rotation that turns (`firstTurns`): stepping the clock works out the
+    // progress and arc weights its tweens share from these, before their own lines are read. A
+    // lone tween of one component (kShapeOne) keeps its kind and its two ends here instead, and
+    // needs no track.
     float firstInvDuration;
-    float firstArc[2];
+    union {
+        float firstArc[2];
+        float ends[2];
+    };
+    Kind firstKind;
+    bool firstTurns;
 };
 
 // What a fast sequence's tweens are, for how its values are set.
 enum : uint8_t {
     kShapeAny,        // each tween by its own kind and ease
-    kShapeRotations,  // shortest-way rotations of one ease along equal arcs (a pair of wings): one
-                      // progress and one set of arc weights serve them all
+    kShapeRotations,  // shortest-way rotations of one ease along equal arcs: one progress and one
+                      // set of arc weights serve them all
+    kShapePair,       // two such rotations (a pair of wings), whose four ends share one line
+    kShapeOne,        // one tween of one component (a body's bob): set from the sequence's line
 };
+
+// The ends of a pair of rotations on one line, as a track holds them, in the first tween's slot.
+struct alignas(64) PairTrack {
+    float from[2][4];
+    float to[2][4];
+};
+
+// Kinds that set one float, whose two ends fit on a sequence's line.
+inline bool IsOneComponent(Kind k) {
+    return k == Kind::Float || k == Kind::LocalY || k == Kind::ScaleX || k == Kind::ScaleY || k == Kind::ScaleZ;
+}
 
 // Each slot's line: the tween's track while its sequence is fast, the sequence's own state if
 // it is one, unused otherwise. Only `SequenceLine::fast` is read of a slot that is no fast
 // sequence, and Allocate sets it false.
 union Line {
     Track track;
+    PairTrack pair;
     SequenceLine sequence;
 };
 static_assert(sizeof(Line) == 64, "a line is one cache line");
@@ -375,20 +396,48 @@ inline void SetSlerp(Transform* t, const V& v, float k, ArcWeights& weights) {
     t->SetUnitLocalRotation(a * weights.weight[0] + b * weights.weight[1]);
 }
 
-// The same for a track, whose ends lie as a quaternion's x, y, z, w: one vector each, with the
-// same products and sums.
-inline void SetSlerp(Transform* t, const Track& v, float k, const float* weights) {
+// The same for ends that lie as a quaternion's x, y, z, w (a track's, a pair's): one vector each,
+// with the same products and sums.
+inline void SetSlerp(Transform* t, const float* from, const float* to, float arc, float k, const float* weights) {
     Float4 a, b;
-    std::memcpy(&a, v.from, sizeof a);
-    std::memcpy(&b, v.to, sizeof b);
+    std::memcpy(&a, from, sizeof a);
+    std::memcpy(&b, to, sizeof b);
     if (k == 1.f) return t->SetLocalRotation(ToQuaternion(b));
     if (k == 0.f) return t->SetLocalRotation(ToQuaternion(a));
-    if (v.arc[0] <= 0.f) return t->SetLocalRotation(ToQuaternion(a + (b - a) * k));
+    if (arc <= 0.f) return t->SetLocalRotation(ToQuaternion(a + (b - a) * k));
     t->SetUnitLocalRotation(ToQuaternion(a * weights[0] + b * weights[1]));
+}
+inline void SetSlerp(Transform* t, const Track& v, float k, const float* weights) {
+    SetSlerp(t, v.from, v.to, v.arc[0], k, weights);
 }
 inline void SetSlerp(Transform* t, const Track& v, float k, ArcWeights& weights) {
     if (k != 1.f && k != 0.f && !(v.arc[0] <= 0.f)) weights.At(k, v.arc[0], v.arc[1]);
     SetSlerp(t, v, k, weights.weight);
+}
+
+// Sets a tween of one float (see IsOneComponent): the value itself, a local height, or one axis
+// of a local scale.
+template <class V>
+inline void ApplyOneComponent(Kind kind, void* target, const V& v, float k) {
+    Transform* t = static_cast<Transform*>(target);
+    switch (kind) {
+        case Kind::Float: *static_cast<float*>(target) = LerpOf(v, 0, k); break;
+        case Kind::LocalY: {
+            Vector3 p = t->GetLocalPosition();
+            p.y = LerpOf(v, 0, k);
+            t->SetLocalPosition(p);
+            break;
+        }
+        case Kind::ScaleX:
+        case Kind::ScaleY:
+        case Kind::ScaleZ: {
+            Vector3 scale = t->GetLocalScale();
+            scale[static_cast<int>(kind) - static_cast<int>(Kind::ScaleX)] = LerpOf(v, 0, k);
+            t->SetLocalScale(scale);
+            break;
+        }
+        default: break;
+    }
 }
 
 // Sets the values of any kind but the setter's, which runs game code.
@@ -396,26 +445,16 @@ template <class V>
 void ApplyValues(const V& v, float k, ArcWeights& weights) {
     Transform* t = static_cast<Transform*>(v.Target());
     switch (v.GetKind()) {
-        case Kind::Float: *static_cast<float*>(v.Target()) = LerpOf(v, 0, k); break;
+        case Kind::Float:
+        case Kind::LocalY:
+        case Kind::ScaleX:
+        case Kind::ScaleY:
+        case Kind::ScaleZ: ApplyOneComponent(v.GetKind(), v.Target(), v, k); break;
         case Kind::Position: t->SetPosition(Lerp3(v, k)); break;
         case Kind::LocalPosition: t->SetLocalPosition(Lerp3(v, k)); break;
-        case Kind::LocalY: {
-            Vector3 p = t->GetLocalPosition();
-            p.y = LerpOf(v, 0, k);
-            t->SetLocalPosition(p);
-            break;
-        }
         case Kind::RotateFast: SetSlerp(t, v, k, weights); break;
         case Kind::RotateBeyond360: t->SetLocalEulerAngles(Lerp3(v, k)); break;
         case Kind::Scale: t->SetLocalScale(Lerp3(v, k)); break;
-        case Kind::ScaleX:
-        case Kind::ScaleY:
-        case Kind::ScaleZ: {
-            Vector3 scale = t->GetLocalScale();
-            scale[static_cast<int>(v.GetKind()) - static_cast<int>(Kind::ScaleX)] = LerpOf(v, 0, k);
-            t->SetLocalScale(scale);
-            break;
-        }
         case Kind::MaterialColor: static_cast<Material*>(v.Target())->SetColor(Lerp4(v, k)); break;
         case Kind::GraphicColor: static_cast<Graphic*>(v.Target())->SetColor(Lerp4(v, k)); break;
         case Kind::FloatSetter:
@@ -429,16 +468,18 @@ void ApplyValues(const V& v, float k, ArcWeights& weights) {
 // tween, their shared progress (each plays once over the sequence's whole length, so they share
 // its duration, see IsUniform), and the weights of the first tween's arc at its eased progress.
 struct SteppedSequence {
+    const SequenceLine* line;
     uint32_t first;
     float q;
-    float k;         // the first tween's eased progress
-    float weightsK;  // k if its tween turns along an arc, whose weights are worked out, else NaN
+    float k;           // the first tween's eased progress
+    float weightsK;    // k if its tween turns along an arc, whose weights are worked out, else NaN
+    uint32_t weights;  // where those weights are in its batch
     uint8_t shape;
 };
 
-// A batch of stepped sequences, and for each, side by side for working them out in lanes, the
-// angles of its first tween's arc weights (the start's, then the end's) and 1 / sin(arc) twice;
-// then the weights themselves.
+// A batch of stepped sequences, and for each whose first tween turns along an arc, side by side
+// for working them out in lanes, the angles of that arc's weights (the start's, then the end's)
+// and 1 / sin(arc) twice; then the weights themselves.
 template <size_t N>
 struct SteppedBatch {
     static constexpr size_t kLanes = (N + 1) / 2 * 4;  // whole vectors
@@ -447,7 +488,7 @@ struct SteppedBatch {
     alignas(16) float invSin[kLanes];
     alignas(16) float weights[kLanes];
 
-    // The arc weights of the first n sequences, as ArcWeights::At works them out.
+    // The weights of the first n arcs, as ArcWeights::At works them out.
     void WorkOutWeights(size_t n) {
         if (n % 2) angles[2 * n] = angles[2 * n + 1] = invSin[2 * n] = invSin[2 * n + 1] = 0.f;
         for (size_t i = 0; i < 2 * n; i += 4) {
@@ -469,7 +510,7 @@ struct SteppedBatch {
 // tween written again at once, those writes cannot show and are skipped.
 template <size_t N>
 inline bool StepFastSequence(SequenceLine& line, float scaledDelta, float unscaledDelta, SteppedBatch<N>& batch,
-                             size_t n) {
+                             size_t n, size_t& arcs) {
     const float dur = line.duration;
     float t = line.time + (line.unscaled ? unscaledDelta : scaledDelta);
     if (!(t < dur - kTimeEpsilon)) {
@@ -490,20 +531,24 @@ inline bool StepFastSequence(SequenceLine& line, float scaledDelta, float unscal
     const float local = std::clamp(eased, 0.f, span);
     const float q = local < span ? std::min(local * line.firstInvDuration, 1.f) : 1.f;
     SteppedSequence& out = batch.sequence[n];
+    out.line = &line;
     out.first = line.child[0];
     out.q = q;
     out.shape = line.shape;
     // What the weights SetSlerp would work out for the first tween are made of, for the whole
     // batch at once; a rotation turned with it along an equal arc (the other wing) shares them.
-    // Unused when the progress is at an end.
+    // Unused when the progress is at an end. Written for every sequence, counted for those whose
+    // first tween turns: the next one writes over the rest.
     const float k = line.firstEase == Ease::OutQuad ? q * (2.f - q) : EaseOf(line.firstEase, q);
     out.k = k;
+    const bool arc = line.firstTurns;
     const float angle = line.firstArc[0];
-    const bool arc = !(angle <= 0.f);
     out.weightsK = arc ? k : std::numeric_limits<float>::quiet_NaN();
-    batch.angles[2 * n] = arc ? (1.f - k) * angle : 0.f;
-    batch.angles[2 * n + 1] = arc ? k * angle : 0.f;
-    batch.invSin[2 * n] = batch.invSin[2 * n + 1] = line.firstArc[1];
+    out.weights = static_cast<uint32_t>(2 * arcs);
+    batch.angles[2 * arcs] = (1.f - k) * angle;
+    batch.angles[2 * arcs + 1] = k * angle;
+    batch.invSin[2 * arcs] = batch.invSin[2 * arcs + 1] = line.firstArc[1];
+    arcs += arc;
     return true;
 }
 
@@ -517,9 +562,22 @@ inline void ApplySharedArcRotations(const Columns& c, const SteppedSequence& ste
 
 // Sets the values of a stepped fast sequence's tweens, in the order they were placed.
 inline void ApplyFastChildren(const Columns& c, const SteppedSequence& stepped, const float* arcWeights) {
-    if (stepped.shape == kShapeRotations) {
-        ApplySharedArcRotations(c, stepped, arcWeights);
-        return;
+    switch (stepped.shape) {
+        case kShapeOne: {
+            const SequenceLine& line = *stepped.line;
+            ApplyOneComponent(line.firstKind, line.target[0], FloatEnds{line.ends[0], line.ends[1]}, stepped.k);
+            return;
+        }
+        case kShapePair: {
+            const SequenceLine& line = *stepped.line;
+            const PairTrack& pair = c.lines[stepped.first].pair;
+            const float arc = line.firstArc[0];
+            for (int w = 0; w < 2; ++w)
+                SetSlerp(static_cast<Transform*>(line.target[w]), pair.from[w], pair.to[w], arc, stepped.k, arcWeights);
+            return;
+        }
+        case kShapeRotations: ApplySharedArcRotations(c, stepped, arcWeights); return;
+        default: break;
     }
     const Track* track = &c.lines[stepped.first].track;
     const float q = stepped.q;
@@ -594,18 +652,21 @@ size_t RunFastSequences(const Columns& c, const uint32_t* live, size_t j, size_t
     SteppedBatch<kBatch> batch;
     while (j < count) {
         const size_t end = std::min(count, j + kBatch);
-        size_t n = 0;
+        size_t n = 0, arcs = 0;
         for (size_t b = j; b < end; ++b, ++n) {
             if (b + kAhead < count) __builtin_prefetch(&lines[live[b + kAhead]]);
             SequenceLine& line = lines[live[b]].sequence;
-            if (!line.fast || !StepFastSequence(line, scaledDelta, unscaledDelta, batch, n)) break;
-            __builtin_prefetch(&lines[line.child[0]]);
-            __builtin_prefetch(&lines[line.child[1]]);
+            if (!line.fast || !StepFastSequence(line, scaledDelta, unscaledDelta, batch, n, arcs)) break;
+            if (line.shape != kShapeOne) __builtin_prefetch(&lines[line.child[0]]);
+            if (line.shape < kShapePair) __builtin_prefetch(&lines[line.child[1]]);
             __builtin_prefetch(line.target[0], 1);
             __builtin_prefetch(line.target[1], 1);
         }
-        batch.WorkOutWeights(n);
-        for (size_t k = 0; k < n; ++k) ApplyFastChildren(c, batch.sequence[k], &batch.weights[2 * k]);
+        batch.WorkOutWeights(arcs);
+        for (size_t k = 0; k < n; ++k) {
+            const SteppedSequence& stepped = batch.sequence[k];
+            ApplyFastChildren(c, stepped, &batch.weights[stepped.weights]);
+        }
         j += n;
         if (j < end) break;  // one for Advance
     }
@@ -919,8 +980,9 @@ struct TweenService::Impl {
             if (sequenceState[i] == kSequenceUniform && CanRunFast(i)) MakeFast(i);
             if (lines[i].sequence.fast) {
                 SteppedBatch<1> batch;
-                if (StepFastSequence(lines[i].sequence, scaledDelta, unscaledDelta, batch, 0)) {
-                    batch.WorkOutWeights(1);
+                size_t arcs = 0;
+                if (StepFastSequence(lines[i].sequence, scaledDelta, unscaledDelta, batch, 0, arcs)) {
+                    batch.WorkOutWeights(arcs);
                     ApplyFastChildren(View(), batch.sequence[0], batch.weights);
                     continue;
                 }
@@ -1001,6 +1063,8 @@ struct TweenService::Impl {
         return true;
     }
 
+    // Copies a sequence's tweens to tracks for the fast path, and tells its shape: a pair of
+    // rotations gets one line for the ends of both, a lone tween of one float none at all.
     void MakeFast(uint32_t s) {
         SequenceLine& line = lines[s].sequence;
         line.shape = kShapeRotations;
@@ -1028,9 +1092,26 @@ struct TweenService::Impl {
             if (n == 0) {
                 line.firstEase = ease[k];
                 line.firstInvDuration = invDuration[k];
+                line.firstKind = kind[k];
                 const bool arcs = kind[k] == Kind::RotateFast;
                 for (int a = 0; a < 2; ++a) line.firstArc[a] = arcs ? arc[a][k] : 0.f;
+                line.firstTurns = arcs && !(arc[0][k] <= 0.f);
             }
+        }
+        const uint32_t first = line.child[0];
+        if (line.shape == kShapeRotations && n == 2) {
+            line.shape = kShapePair;
+            PairTrack pair;
+            for (int w = 0; w < 2; ++w)
+                for (int c = 0; c < 4; ++c) {
+                    pair.from[w][c] = from[c][line.child[w]];
+                    pair.to[w][c] = to[c][line.child[w]];
+                }
+            lines[first].pair = pair;
+        } else if (n == 1 && IsOneComponent(kind[first])) {
+            line.shape = kShapeOne;
+            line.ends[0] = from[0][first];
+            line.ends[1] = to[0][first];
         }
         sequenceState[s] = kSequenceFast;
         LoadLine(s);

@@ -455,7 +455,8 @@ TEST_F(TweenFixture, EndlessRestartSequenceJumpsBackToTheStartsItReadOnce) {
 
 // Sequences whose tweens all run side by side on objects of their own are driven by a shorter
 // path than the rest; a per-update callback on the sequence sends its copy down the general one.
-// Both must show the same values in every frame, through loop ends, turns and long frames.
+// Both must show the same values in every frame, through loop ends, turns and long frames: a
+// sequence of mixed tweens, a pair of wings turning together, and sequences of one tween.
 TEST_F(TweenFixture, SideBySideSequencesShowWhatTheGeneralPathShowsInEveryFrame) {
     struct Case {
         const char* name;
@@ -483,8 +484,10 @@ TEST_F(TweenFixture, SideBySideSequencesShowWhatTheGeneralPathShowsInEveryFrame)
         struct Copy {
             Transform* wing;
             Transform* body;
+            Transform* wings[2];
             float value = -0.4f;
-            TweenHandle sequence, bob;
+            float alone = 3.f;
+            TweenHandle sequence, bob, grow;
         } copies[2];
         int updates = 0;
         for (int c = 0; c < 2; ++c) {
@@ -503,15 +506,38 @@ TEST_F(TweenFixture, SideBySideSequencesShowWhatTheGeneralPathShowsInEveryFrame)
                                .OnComplete(Log(c == 0 ? "short" : "general"));
             if (c == 1) seq.OnUpdate([&updates] { ++updates; });
             copy.sequence = seq;
+            for (int w = 0; w < 2; ++w) {
+                copy.wings[w] = NewTransform("pair");
+                copy.wings[w]->SetLocalEulerAngles({90.f, w ? 30.f : -30.f, 0.f});
+            }
+            copy.grow = tweens.ScaleY(copy.body, 1.5f, 0.25f).SetEase(Ease::OutBack);
+            TweenRef sequences[] = {
+                tweens.Sequence()
+                    .Append(tweens.LocalRotate(copy.wings[0], {90.f, 30.f, 0.f}, 0.25f))
+                    .Join(tweens.LocalRotate(copy.wings[1], {90.f, -30.f, 0.f}, 0.25f)),
+                tweens.Sequence().Append(copy.grow),
+                tweens.Sequence().Append(tweens.Float(&copy.alone, -1.f, 0.25f).SetEase(Ease::Linear)),
+            };
+            for (TweenRef& more : sequences) {
+                more.SetLoops(k.loops, k.type).SetEase(k.ease);
+                if (c == 1) more.OnUpdate([] {});
+            }
         }
         for (size_t f = 0; f < steps.size(); ++f) {
             if (f == kNewEase)
-                for (Copy& copy : copies) tweens.SetEase(copy.bob, Ease::OutCubic);
+                for (Copy& copy : copies) {
+                    tweens.SetEase(copy.bob, Ease::OutCubic);
+                    tweens.SetEase(copy.grow, Ease::InQuad);
+                }
             Step(steps[f]);
             SCOPED_TRACE(f);
             ASSERT_EQ(Q(copies[0].wing->GetLocalRotation()), Q(copies[1].wing->GetLocalRotation()));
             ASSERT_EQ(copies[0].body->GetLocalPosition(), copies[1].body->GetLocalPosition());
             ASSERT_EQ(copies[0].value, copies[1].value);
+            for (int w = 0; w < 2; ++w)
+                ASSERT_EQ(Q(copies[0].wings[w]->GetLocalRotation()), Q(copies[1].wings[w]->GetLocalRotation()));
+            ASSERT_EQ(copies[0].body->GetLocalScale(), copies[1].body->GetLocalScale());
+            ASSERT_EQ(copies[0].alone, copies[1].alone);
             ASSERT_EQ(tweens.IsActive(copies[0].sequence), tweens.IsActive(copies[1].sequence));
         }
         EXPECT_GT(updates, 0);
