@@ -537,18 +537,21 @@ inline bool StepFastSequence(SequenceLine& line, float scaledDelta, float unscal
     out.shape = line.shape;
     // What the weights SetSlerp would work out for the first tween are made of, for the whole
     // batch at once; a rotation turned with it along an equal arc (the other wing) shares them.
-    // Unused when the progress is at an end. Written for every sequence, counted for those whose
-    // first tween turns: the next one writes over the rest.
+    // Unused when the progress is at an end. Only sequences whose first tween turns take lanes;
+    // a branch on that, and not a count added to in every step, keeps the steps apart.
     const float k = line.firstEase == Ease::OutQuad ? q * (2.f - q) : EaseOf(line.firstEase, q);
     out.k = k;
-    const bool arc = line.firstTurns;
-    const float angle = line.firstArc[0];
-    out.weightsK = arc ? k : std::numeric_limits<float>::quiet_NaN();
-    out.weights = static_cast<uint32_t>(2 * arcs);
-    batch.angles[2 * arcs] = (1.f - k) * angle;
-    batch.angles[2 * arcs + 1] = k * angle;
-    batch.invSin[2 * arcs] = batch.invSin[2 * arcs + 1] = line.firstArc[1];
-    arcs += arc;
+    out.weightsK = std::numeric_limits<float>::quiet_NaN();
+    out.weights = 0;
+    if (line.firstTurns) {
+        const float angle = line.firstArc[0];
+        out.weightsK = k;
+        out.weights = static_cast<uint32_t>(2 * arcs);
+        batch.angles[2 * arcs] = (1.f - k) * angle;
+        batch.angles[2 * arcs + 1] = k * angle;
+        batch.invSin[2 * arcs] = batch.invSin[2 * arcs + 1] = line.firstArc[1];
+        ++arcs;
+    }
     return true;
 }
 
@@ -572,8 +575,20 @@ inline void ApplyFastChildren(const Columns& c, const SteppedSequence& stepped, 
             const SequenceLine& line = *stepped.line;
             const PairTrack& pair = c.lines[stepped.first].pair;
             const float arc = line.firstArc[0];
-            for (int w = 0; w < 2; ++w)
-                SetSlerp(static_cast<Transform*>(line.target[w]), pair.from[w], pair.to[w], arc, stepped.k, arcWeights);
+            const float k = stepped.k;
+            if (k == 1.f || k == 0.f || arc <= 0.f) {  // at an end, or along no arc: each as SetSlerp sets it
+                for (int w = 0; w < 2; ++w)
+                    SetSlerp(static_cast<Transform*>(line.target[w]), pair.from[w], pair.to[w], arc, k, arcWeights);
+                return;
+            }
+            // Between the ends, both wings by the same weights, as SetSlerp sets each.
+            const float w0 = arcWeights[0], w1 = arcWeights[1];
+            for (int w = 0; w < 2; ++w) {
+                Float4 a, b;
+                std::memcpy(&a, pair.from[w], sizeof a);
+                std::memcpy(&b, pair.to[w], sizeof b);
+                static_cast<Transform*>(line.target[w])->SetUnitLocalRotation(ToQuaternion(a * w0 + b * w1));
+            }
             return;
         }
         case kShapeRotations: ApplySharedArcRotations(c, stepped, arcWeights); return;
