@@ -524,8 +524,10 @@ inline bool StepFastSequence(SequenceLine& line, float scaledDelta, float unscal
     line.stepped = true;
     float p = std::min(t / dur, 1.f);
     if (line.reversed) p = 1.f - p;
+    // A sequence's own ease is mostly Linear, its first tween's mostly OutQuad: told to the
+    // compiler, which then keeps the others off the straight path.
     const Ease e = line.ease;
-    const float eased = (e == Ease::Linear ? p : EaseOf(e, p)) * dur;
+    const float eased = (__builtin_expect(e == Ease::Linear, 1) ? p : EaseOf(e, p)) * dur;
     // EvaluateChild's arithmetic, once for all the tweens.
     const float span = dur;
     const float local = std::clamp(eased, 0.f, span);
@@ -539,7 +541,8 @@ inline bool StepFastSequence(SequenceLine& line, float scaledDelta, float unscal
     // batch at once; a rotation turned with it along an equal arc (the other wing) shares them.
     // Unused when the progress is at an end. Only sequences whose first tween turns take lanes;
     // a branch on that, and not a count added to in every step, keeps the steps apart.
-    const float k = line.firstEase == Ease::OutQuad ? q * (2.f - q) : EaseOf(line.firstEase, q);
+    const Ease firstEase = line.firstEase;
+    const float k = __builtin_expect(firstEase == Ease::OutQuad, 1) ? q * (2.f - q) : EaseOf(firstEase, q);
     out.k = k;
     out.weightsK = std::numeric_limits<float>::quiet_NaN();
     out.weights = 0;
