@@ -283,9 +283,10 @@ inline bool IsOneComponent(Kind k) {
     return k == Kind::Float || k == Kind::LocalY || k == Kind::ScaleX || k == Kind::ScaleY || k == Kind::ScaleZ;
 }
 
-// Each slot's line: the tween's track while its sequence is fast, the sequence's own state if
-// it is one, unused otherwise. Only `SequenceLine::fast` is read of a slot that is no fast
-// sequence, and Allocate sets it false.
+// Each slot's line: the tween's track while its sequence is fast (for the first of a pair, the
+// ends of both; none for a lone tween of one float), the sequence's own state if it is one,
+// unused otherwise. Only `SequenceLine::fast` is read of a slot that is no fast sequence, and
+// Allocate sets it false.
 union Line {
     Track track;
     PairTrack pair;
