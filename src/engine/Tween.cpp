@@ -468,6 +468,9 @@ void ApplyValues(const V& v, float k, ArcWeights& weights) {
 // Where stepping a fast sequence's clock left it, for setting its tweens' values: its first
 // tween, their shared progress (each plays once over the sequence's whole length, so they share
 // its duration, see IsUniform), and the weights of the first tween's arc at its eased progress.
+// The first tween, the shape and weightsK could be read through `line`, but copied here they let
+// the value loop choose its way without waiting on that read (derived from the line instead, the
+// benchmark of 2,000 idle animations went from 2.6 to 2.95 times the float tween).
 struct SteppedSequence {
     const SequenceLine* line;
     uint32_t first;
