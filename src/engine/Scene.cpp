@@ -34,6 +34,15 @@ int Scene::NextInstanceId() { return g_nextInstanceId++; }
 
 // ---- Transform ----
 
+void ChildList::Grow() {
+    const uint32_t capacity = std::max(2 * Capacity(), 4u);
+    auto* block = new Transform*[capacity];
+    std::copy(begin(), end(), block);
+    delete[] _block;
+    _block = block;
+    _capacity = capacity;
+}
+
 void Transform::MarkSubtreeDirty() {
     _dirty = true;
     for (Transform* c : _children) c->MarkDirty();
@@ -517,7 +526,7 @@ void Scene::FlushDestroyed() {
         std::sort(parents.begin(), parents.end());
         parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
         for (Transform* parent : parents)
-            std::erase_if(parent->_children, [](Transform* t) { return t->_gameObject->_destroyed; });
+            parent->_children.EraseIf([](Transform* t) { return t->_gameObject->_destroyed; });
         std::erase_if(_roots, [](GameObject* go) { return go->_destroyed; });
         // Free deepest first; swap-remove keeps the object list dense.
         for (auto it = tree.rbegin(); it != tree.rend(); ++it) {

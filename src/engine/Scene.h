@@ -15,8 +15,11 @@
 //   (`Component::ListRequired`); a missing one stops the program with a line naming the
 //   template, the component and the field.
 
+#include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -31,6 +34,52 @@ class Component;
 class GameObject;
 class Scene;
 class Template;
+class Transform;
+
+// A transform's children in the order they were added: the first two in place, more in a block
+// of its own, kept (and doubled when full) as children come and go. Most objects have one or two,
+// so a walk down a hierarchy reads the transforms and nothing beside them.
+class ChildList {
+public:
+    ChildList() = default;
+    ChildList(const ChildList&) = delete;
+    ChildList& operator=(const ChildList&) = delete;
+    ~ChildList() { delete[] _block; }
+
+    Transform** begin() { return Data(); }
+    Transform** end() { return Data() + _size; }
+    Transform* const* begin() const { return Data(); }
+    Transform* const* end() const { return Data() + _size; }
+    std::reverse_iterator<Transform**> rbegin() { return std::reverse_iterator<Transform**>(end()); }
+    std::reverse_iterator<Transform**> rend() { return std::reverse_iterator<Transform**>(begin()); }
+    size_t size() const { return _size; }
+    Transform* operator[](size_t i) const { return Data()[i]; }
+
+    void push_back(Transform* t) {
+        if (_size == Capacity()) Grow();
+        Data()[_size++] = t;
+    }
+    void erase(Transform** at) {
+        std::move(at + 1, end(), at);
+        --_size;
+    }
+    template <class Pred>
+    void EraseIf(Pred pred) {
+        _size = static_cast<uint32_t>(std::remove_if(begin(), end(), pred) - begin());
+    }
+
+private:
+    static constexpr uint32_t kInPlace = 2;
+    Transform** Data() { return _block ? _block : _inPlace; }
+    Transform* const* Data() const { return _block ? _block : _inPlace; }
+    uint32_t Capacity() const { return _block ? _capacity : kInPlace; }
+    void Grow();
+
+    Transform* _inPlace[kInPlace] = {};
+    Transform** _block = nullptr;
+    uint32_t _size = 0;
+    uint32_t _capacity = 0;
+};
 
 class Transform {
 public:
@@ -127,7 +176,7 @@ private:
     Quaternion _localRotation{1, 0, 0, 0};
     Vector3 _localScale{1, 1, 1};
     Transform* _parent = nullptr;
-    std::vector<Transform*> _children;
+    ChildList _children;
     mutable Matrix4 _world{1.f};
 };
 

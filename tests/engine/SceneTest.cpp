@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/Scene.h"
@@ -183,6 +184,35 @@ TEST(Transform, WorldAndLocalFollowTheParent) {
     child->GetTransform().SetParent(nullptr, true);  // keeps its world placement
     EXPECT_NEAR(child->GetTransform().GetLocalPosition().x, 2.f, 1e-5f);
     EXPECT_NEAR(child->GetTransform().GetLossyScale().x, 2.f, 1e-5f);
+}
+
+// Children beyond the first two live in a block of their own: their order holds as they are
+// added, moved away, moved last and destroyed, and a move of the parent still reaches every one.
+TEST(Transform, ChildrenKeepTheirOrderAsTheyComeAndGo) {
+    Scene scene;
+    Transform& parent = scene.CreateObject("p")->GetTransform();
+    Transform& elsewhere = scene.CreateObject("elsewhere")->GetTransform();
+    std::vector<GameObject*> kids;
+    for (const char* name : {"a", "b", "c", "d", "e", "f"}) kids.push_back(scene.CreateObject(name, &parent));
+    auto names = [&] {
+        std::string out;
+        for (int i = 0; i < parent.GetChildCount(); ++i) out += parent.GetChild(i)->GetGameObject().GetName();
+        return out;
+    };
+    EXPECT_EQ(names(), "abcdef");
+    kids[2]->GetTransform().SetParent(&elsewhere);
+    kids[0]->GetTransform().SetAsLastSibling();
+    EXPECT_EQ(names(), "bdefa");
+    EXPECT_EQ(kids[0]->GetTransform().GetSiblingIndex(), 4);
+    EXPECT_EQ(kids[3]->GetTransform().GetSiblingIndex(), 1);
+    scene.Destroy(kids[4]);
+    scene.FlushDestroyed();
+    EXPECT_EQ(names(), "bdfa");
+    EXPECT_EQ(parent.Find("c"), nullptr);
+    EXPECT_EQ(elsewhere.Find("c"), &kids[2]->GetTransform());
+    for (int i = 0; i < parent.GetChildCount(); ++i) parent.GetChild(i)->GetPosition();  // matrices made
+    parent.SetPosition({5, 0, 0});
+    for (int i = 0; i < parent.GetChildCount(); ++i) EXPECT_EQ(parent.GetChild(i)->GetPosition().x, 5.f) << i;
 }
 
 TEST(Transform, EulerOrderIsZThenXThenY) {
