@@ -492,8 +492,11 @@ struct SteppedBatch {
     alignas(16) float invSin[kLanes];
     alignas(16) float weights[kLanes];
 
-    // The weights of the first n arcs, as ArcWeights::At works them out.
+    // The weights of the first n arcs, as ArcWeights::At works them out. With none, the first
+    // pair is zero: a sequence whose first tween does not turn points there too, and its value
+    // loop copies them (unused, as its weightsK is NaN).
     void WorkOutWeights(size_t n) {
+        if (n == 0) weights[0] = weights[1] = 0.f;
         if (n % 2) angles[2 * n] = angles[2 * n + 1] = invSin[2 * n] = invSin[2 * n + 1] = 0.f;
         for (size_t i = 0; i < 2 * n; i += 4) {
             Float4 x, inv;
