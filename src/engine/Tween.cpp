@@ -682,10 +682,14 @@ size_t RunFastSequences(const Columns& c, const uint32_t* live, size_t j, size_t
             if (b + kAhead < count) __builtin_prefetch(&lines[live[b + kAhead]]);
             SequenceLine& line = lines[live[b]].sequence;
             if (!line.fast || !StepFastSequence(line, scaledDelta, unscaledDelta, batch, n, arcs)) break;
+            // A sequence of one tween names it and its object twice; each line is asked for once.
+            // While the memory is busy an ask waits for room among the misses in flight, and a
+            // second ask for a line on its way held the loop up as long as the first (with 40,000
+            // sequences, half of them of one tween, the pass took a fifth longer).
             if (line.shape != kShapeOne) __builtin_prefetch(&lines[line.child[0]]);
-            if (line.shape < kShapePair) __builtin_prefetch(&lines[line.child[1]]);
+            if (line.shape < kShapePair && line.child[1] != line.child[0]) __builtin_prefetch(&lines[line.child[1]]);
             __builtin_prefetch(line.target[0], 1);
-            __builtin_prefetch(line.target[1], 1);
+            if (line.target[1] != line.target[0]) __builtin_prefetch(line.target[1], 1);
         }
         batch.WorkOutWeights(arcs);
         for (size_t k = 0; k < n; ++k) {
