@@ -186,7 +186,8 @@ struct FlatBees {
 // body under the model, each wing on a mount under the body, and, when `animate`, the game's own
 // BeeAnimation with the shipped tuning, which runs the bees' two endless yoyo sequences (both wings
 // turning together; the body bobbing). Each bee's wings and body go to `objects`, in the order the
-// bees are made. False, with the benchmark skipped, if the tuning cannot be read.
+// bees are made. False, with the benchmark skipped, if the tuning lacks a field or the template
+// was not built once per bee.
 bool BuildBees(benchmark::State& state, engine::Scene& scene, Tuning& tuning, int bees, bool animate,
                std::vector<FlatBees::Objects>& objects) {
     auto value = [&](const char* field) { return tuning.Float("BeeAnimation", field); };
