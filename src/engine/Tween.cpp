@@ -1470,7 +1470,8 @@ void TweenService::SetEase(TweenHandle handle, Ease ease) {
     const uint32_t i = _impl->Find(handle);
     if (i == kNone) return;
     _impl->ease[i] = ease;
-    if (_impl->flags[i] & FlagChild) _impl->LeaveFast(_impl->Root(i));
+    // A fast sequence's line holds its own ease and its tweens' tracks theirs: copied again.
+    _impl->LeaveFast(_impl->Root(i));
 }
 
 void TweenService::SetDelay(TweenHandle handle, float seconds) {
@@ -1488,6 +1489,7 @@ void TweenService::SetLoops(TweenHandle handle, int loops, LoopType type) {
     assert(!(_impl->flags[i] & FlagChild) && "set a tween's loops before placing it in a sequence");
     _impl->info[i].loops = loops == 0 ? 1 : loops;
     _impl->info[i].loopType = type;
+    _impl->LeaveFast(i);  // a fast sequence's line holds its loops
 }
 
 void TweenService::OnComplete(TweenHandle handle, TweenCallback callback) {

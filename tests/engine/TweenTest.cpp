@@ -547,10 +547,10 @@ TEST_F(TweenFixture, SideBySideSequencesShowWhatTheGeneralPathShowsInEveryFrame)
     }
 }
 
-// A sequence on the fast path keeps its clock apart from the general one's; whatever reads or
-// changes that clock mid-loop (a completing kill, a switch to the unscaled clock, a loop's end)
-// finds it where the general path would have it.
-TEST_F(TweenFixture, ASideBySideSequenceKilledOrSwitchedToTheUnscaledClockMidLoopActsAsTheGeneralPath) {
+// A sequence on the fast path keeps its clock and its settings apart from the general one's;
+// whatever reads or changes them mid-loop (a completing kill, a switch to the unscaled clock, a
+// new ease or loop count, a loop's end) finds them where the general path would have them.
+TEST_F(TweenFixture, ASideBySideSequenceChangedOrKilledMidLoopActsAsTheGeneralPath) {
     struct Copy {
         Transform* left;
         Transform* right;
@@ -585,6 +585,18 @@ TEST_F(TweenFixture, ASideBySideSequenceKilledOrSwitchedToTheUnscaledClockMidLoo
         same();
     }
     for (int f = 0; f < 20; ++f) {  // one more loop's end on the fast path's own clock
+        Frames(1);
+        same();
+    }
+    // A new ease and then three restarting loops, from the middle of a loop: the third would end
+    // 45 frames on; the kill comes in the second.
+    for (Copy& copy : copies) tweens.SetEase(copy.sequence, Ease::InOutSine);
+    for (int f = 0; f < 10; ++f) {
+        Frames(1);
+        same();
+    }
+    for (Copy& copy : copies) tweens.SetLoops(copy.sequence, 3, LoopType::Restart);
+    for (int f = 0; f < 20; ++f) {
         Frames(1);
         same();
     }
