@@ -588,8 +588,8 @@ TEST_F(TweenFixture, ASideBySideSequenceChangedOrKilledMidLoopActsAsTheGeneralPa
         Frames(1);
         same();
     }
-    // A new ease and then three restarting loops, from the middle of a loop: the third would end
-    // 45 frames on; the kill comes in the second.
+    // A new ease and then three restarting loops, set two frames into a loop (that loop counts as
+    // the first): the third would end 43 frames on; the kill comes in the second.
     for (Copy& copy : copies) tweens.SetEase(copy.sequence, Ease::InOutSine);
     for (int f = 0; f < 10; ++f) {
         Frames(1);
