@@ -659,8 +659,8 @@ size_t RunPlainTweens(const Columns& c, const uint32_t* live, size_t j, size_t c
 // How many sequences ahead the pass asks for a sequence's line, and how many it steps before
 // setting their values. While the machine's memory is busy a line can take longer to come than 16
 // sequences' work: asked for 48 ahead, the benchmark of 20,000 idle animations went from 2.91-3.04
-// to 2.75-2.91 times the float tween (medians of five sets of alternating runs), and that of 2,000
-// from 2.70-2.73 to 2.61-2.66 (three sets).
+// to 2.75-2.91 times the float tween (medians of six sets of alternating runs), and that of 2,000
+// from 2.68-2.73 to 2.61-2.66 (four sets).
 constexpr size_t kAhead = 48;
 constexpr size_t kBatch = 32;
 
