@@ -2,12 +2,15 @@
 // - a slot's kinds, flags and eases, the blocks its callbacks live in, and its cold fields (`Info`)
 // - `Columns`, `Track`, `SequenceLine`, `PairTrack` and `ApplyValues`: each kind's value at an
 //   eased progress, for every path, and the lines a fast sequence and its tweens are stepped over
-// - the pass's two loops that run no game code: plain tweens (`RunPlainTweens`) and side-by-side
-//   sequences (`RunFastSequences`: a batch's clocks stepped over their lines, their arcs' sines
-//   worked out in vector lanes, then their tweens' values set)
+// - `SharedShape` and `DenseClock`: what equal fast sequences share, and the clock records the pass
+//   steps them from
+// - the pass's loops that run no game code: plain tweens (`RunPlainTweens`) and side-by-side
+//   sequences, on records (`RunDenseSequences`) or on their lines (`RunFastSequences`): a batch's
+//   clocks stepped, their arcs' sines worked out in vector lanes, then their tweens' values set
 // - `TweenService::Impl`, in its own sections: slots (allocated, found, freed), values (the start
 //   and end of each kind), time (the update pass, loops, sequences by the fast path or the general
-//   one, a fast sequence's line loaded and saved), building (a tween placed in a sequence)
+//   one, a fast sequence's line loaded and saved, put on a record and taken off), building (a
+//   tween placed in a sequence)
 // - `TweenService`: the public calls, each a few lines over `Impl`
 // - `TweenRef` and `TweenGroup`: the chaining handle, and the group a component kills as it goes
 
@@ -17,6 +20,7 @@
 #include <array>
 #include <cassert>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -72,8 +76,8 @@ enum : uint8_t {
     kSequenceGeneral,  // through Advance, which may run game code
     kSequenceUniform,  // its tweens all run its whole length side by side (see IsUniform)
     kSequenceFast,     // uniform, started, and nothing of it runs game code (see CanRunFast): its
-                       // tweens copied to tracks, it is stepped over its line by the pass's loop
-                       // for such (RunFastSequences)
+                       // tweens copied to tracks, it is stepped from a record of its shared
+                       // shape (RunDenseSequences) or else over its line (RunFastSequences)
 };
 
 inline float EaseOf(Ease ease, float t) {
@@ -189,6 +193,10 @@ struct Columns {
     const float* arc[2];
     void* const* target;
     union Line* lines;
+    // The pass's places' clock records (kNone for none), the records, and the shapes they share.
+    const uint32_t* orderClock;
+    struct DenseClock* clocks;
+    const struct SharedShape* shapes;
 };
 
 // One slot of the columns, as the value code below reads a tween.
@@ -229,8 +237,9 @@ struct alignas(64) Track {
     float Arc(int c) const { return arc[c]; }
 };
 
-// A fast sequence's own state on one cache line, and while it is fast the only copy of its time,
-// its direction and its loops done: the pass reads one line for it instead of a dozen columns.
+// A fast sequence's own state on one cache line, and while it is fast (and not on a record, see
+// DenseClock) the only copy of its time, its direction and its loops done: the pass reads one line
+// for it instead of a dozen columns.
 // The columns get them back whenever anything else is to read them (SaveLine). The first two
 // tweens and their objects are named here too, so that the pass can ask for them as it steps
 // the clock, a while before it sets their values.
@@ -261,6 +270,7 @@ struct alignas(64) SequenceLine {
     };
     Kind firstKind;
     bool firstTurns;
+    bool dense;  // its clock is on a record of its own for now (DenseClock), not here
 };
 
 // What a fast sequence's tweens are, for how its values are set.
@@ -293,6 +303,47 @@ union Line {
     SequenceLine sequence;
 };
 static_assert(sizeof(Line) == 64, "a line is one cache line");
+
+// What fast sequences of equal settings and ends share, held once for all of them: the idle
+// animations of many copies of one object turn every pair of wings along one arc between the same
+// two rotations, and bob every body between the same two heights. Everything before `hash` is
+// compared as one key, padding included (zeroed).
+struct SharedShape {
+    float duration;
+    int32_t loops;
+    float firstInvDuration;
+    union {
+        float firstArc[2];
+        float ends[2];
+    };
+    Ease ease;
+    LoopType loopType;
+    bool unscaled;
+    Ease firstEase;
+    uint8_t shape;  // kShapePair or kShapeOne
+    Kind firstKind;
+    bool firstTurns;
+    PairTrack pair;  // a pair's ends; zero for one tween
+    uint32_t hash;   // of the key, to pass over the others at a glance
+    uint32_t users;  // sequences on records (DenseClock) that name it
+};
+constexpr size_t kSharedShapeKey = offsetof(SharedShape, hash);
+
+// The clock of a fast sequence of a shared shape, on a record of its own. Records are taken in the
+// order sequences turn fast, which for objects made together is the pass's order, so the pass
+// reads them as a stream, two to a cache line, with the rest of what it needs in the shape they
+// share; a sequence's own line is not read at all. While a sequence is on a record, its line's
+// time, direction and loops done are out of date (`SequenceLine::dense`).
+struct DenseClock {
+    float time;
+    int32_t loopsDone;
+    uint32_t slot;  // the sequence's, or kNone on a free record
+    uint16_t shape;
+    bool reversed;
+    bool stepped;
+    void* target[2];
+};
+static_assert(sizeof(DenseClock) == 32, "two records to a cache line");
 
 // One component at eased progress `k`; exactly the end value at 1.
 template <class V>
@@ -484,10 +535,10 @@ struct SteppedSequence {
 // A batch of stepped sequences, and for each whose first tween turns along an arc, side by side
 // for working them out in lanes, the angles of that arc's weights (the start's, then the end's)
 // and 1 / sin(arc) twice; then the weights themselves.
-template <size_t N>
+template <size_t N, class Stepped = SteppedSequence>
 struct SteppedBatch {
     static constexpr size_t kLanes = (N + 1) / 2 * 4;  // whole vectors
-    SteppedSequence sequence[N];
+    Stepped sequence[N];
     alignas(16) float angles[kLanes];
     alignas(16) float invSin[kLanes];
     alignas(16) float weights[kLanes];
@@ -508,37 +559,52 @@ struct SteppedBatch {
     }
 };
 
-// Moves a fast sequence on by a frame of its clock: what Advance, WrapCycle, EvaluateSequence and
-// Sweep do for it, with the same arithmetic, without their general bookkeeping; the values of its
-// tweens are set apart (ApplyFastChildren). No game code runs here. A loop end is taken when the
-// next loop starts and it is the only one passed; false leaves the rest (a last loop, frames
-// longer than a loop) to Advance, with nothing changed. Advance shows the loop's end (and a
-// restart's start) before the values of the new loop; with no callback to see them, and every
-// tween written again at once, those writes cannot show and are skipped.
-template <size_t N>
-inline bool StepFastSequence(SequenceLine& line, float scaledDelta, float unscaledDelta, SteppedBatch<N>& batch,
-                             size_t n, size_t& arcs) {
-    const float dur = line.duration;
-    float t = line.time + (line.unscaled ? unscaledDelta : scaledDelta);
+// Moves a fast sequence's clock on by `dt`: what Advance, WrapCycle, EvaluateSequence and Sweep do
+// for it, with the same arithmetic, without their general bookkeeping; `settings` is its line or
+// its shared shape. A loop end is taken when the next loop starts and it is the only one passed;
+// false leaves the rest (a last loop, frames longer than a loop) to Advance, with nothing
+// changed. Otherwise `q` is the progress its tweens share (each plays once over the sequence's
+// whole length, so they share its duration, see IsUniform) and `k` the first one's eased.
+// Advance shows the loop's end (and a restart's start) before the values of the new loop; with no
+// callback to see them, and every tween written again at once, those writes cannot show and are
+// skipped.
+template <class Settings>
+inline bool StepClock(const Settings& settings, float dt, float& time, int32_t& loopsDone, bool& reversed, float& q,
+                      float& k) {
+    const float dur = settings.duration;
+    float t = time + dt;
     if (!(t < dur - kTimeEpsilon)) {
         const float next = std::max(t - dur, 0.f);
-        if (!(next < dur - kTimeEpsilon) || (line.loops >= 0 && line.loopsDone + 1 >= line.loops)) return false;
-        if (line.loops >= 0) ++line.loopsDone;
-        if (line.loopType == LoopType::Yoyo) line.reversed = !line.reversed;
+        if (!(next < dur - kTimeEpsilon) || (settings.loops >= 0 && loopsDone + 1 >= settings.loops)) return false;
+        if (settings.loops >= 0) ++loopsDone;
+        if (settings.loopType == LoopType::Yoyo) reversed = !reversed;
         t = next;
     }
-    line.time = t;
-    line.stepped = true;
+    time = t;
     float p = std::min(t / dur, 1.f);
-    if (line.reversed) p = 1.f - p;
+    if (reversed) p = 1.f - p;
     // A sequence's own ease is mostly Linear, its first tween's mostly OutQuad: told to the
     // compiler, which then keeps the others off the straight path.
-    const Ease e = line.ease;
+    const Ease e = settings.ease;
     const float eased = (__builtin_expect(e == Ease::Linear, 1) ? p : EaseOf(e, p)) * dur;
     // EvaluateChild's arithmetic, once for all the tweens.
     const float span = dur;
     const float local = std::clamp(eased, 0.f, span);
-    const float q = local < span ? std::min(local * line.firstInvDuration, 1.f) : 1.f;
+    q = local < span ? std::min(local * settings.firstInvDuration, 1.f) : 1.f;
+    const Ease firstEase = settings.firstEase;
+    k = __builtin_expect(firstEase == Ease::OutQuad, 1) ? q * (2.f - q) : EaseOf(firstEase, q);
+    return true;
+}
+
+// Steps a fast sequence's clock from its line into a batch, whose values are set apart
+// (ApplyFastChildren). No game code runs here.
+template <size_t N>
+inline bool StepFastSequence(SequenceLine& line, float scaledDelta, float unscaledDelta, SteppedBatch<N>& batch,
+                             size_t n, size_t& arcs) {
+    float q, k;
+    if (!StepClock(line, line.unscaled ? unscaledDelta : scaledDelta, line.time, line.loopsDone, line.reversed, q, k))
+        return false;
+    line.stepped = true;
     SteppedSequence& out = batch.sequence[n];
     out.line = &line;
     out.first = line.child[0];
@@ -548,8 +614,6 @@ inline bool StepFastSequence(SequenceLine& line, float scaledDelta, float unscal
     // batch at once; a rotation turned with it along an equal arc (the other wing) shares them.
     // Unused when the progress is at an end. Only sequences whose first tween turns take lanes;
     // a branch on that, and not a count added to in every step, keeps the steps apart.
-    const Ease firstEase = line.firstEase;
-    const float k = __builtin_expect(firstEase == Ease::OutQuad, 1) ? q * (2.f - q) : EaseOf(firstEase, q);
     out.k = k;
     out.weightsK = std::numeric_limits<float>::quiet_NaN();
     out.weights = 0;
@@ -660,7 +724,7 @@ size_t RunPlainTweens(const Columns& c, const uint32_t* live, size_t j, size_t c
 // setting their values. While the machine's memory is busy a line can take longer to come than 16
 // sequences' work: asked for 48 ahead, the benchmark of 20,000 idle animations went from 2.91-3.04
 // to 2.75-2.91 times the float tween (medians of six sets of alternating runs), and that of 2,000
-// from 2.68-2.73 to 2.61-2.66 (four sets).
+// from 2.68-2.73 to 2.61-2.66 (four sets), when their sequences still ran on their lines.
 constexpr size_t kAhead = 48;
 constexpr size_t kBatch = 32;
 
@@ -684,7 +748,7 @@ size_t RunFastSequences(const Columns& c, const uint32_t* live, size_t j, size_t
         for (size_t b = j; b < end; ++b, ++n) {
             if (b + kAhead < count) __builtin_prefetch(&lines[live[b + kAhead]]);
             SequenceLine& line = lines[live[b]].sequence;
-            if (!line.fast || !StepFastSequence(line, scaledDelta, unscaledDelta, batch, n, arcs)) break;
+            if (!line.fast || line.dense || !StepFastSequence(line, scaledDelta, unscaledDelta, batch, n, arcs)) break;
             // A sequence of one tween names it and its object twice; each line is asked for once.
             // While the memory is busy an ask waits for room among the misses in flight, and a
             // second ask for a line on its way held the loop up as long as the first (with 40,000
@@ -701,6 +765,88 @@ size_t RunFastSequences(const Columns& c, const uint32_t* live, size_t j, size_t
         }
         j += n;
         if (j < end) break;  // one for Advance
+    }
+    return j;
+}
+
+// A sequence on a record, stepped: its record, its shape, its first tween's eased progress and
+// where the weights of its arc are in its batch (a shape of one tween has none).
+struct SteppedClock {
+    DenseClock* clock;
+    const SharedShape* shape;
+    float k;
+    uint32_t weights;
+};
+
+// Runs the fast sequences on records (DenseClock) from `live[j]` on, each between its loop ends;
+// returns where it stopped, at the first that is not one or that Advance must take. The records
+// come one after another, so the pass reads them as a stream, and the shapes they share stay in
+// the nearest cache. As from the lines, a batch at a time: every clock stepped and its objects
+// asked for, the arcs' sines worked out in lanes, then the values set; each is stepped and set
+// as StepFastSequence and ApplyFastChildren step and set it from its line.
+size_t RunDenseSequences(const Columns& c, const uint32_t* live, size_t j, size_t count, float scaledDelta,
+                         float unscaledDelta) {
+    const uint32_t* const orderClock = c.orderClock;
+    DenseClock* const clocks = c.clocks;
+    SteppedBatch<kBatch, SteppedClock> batch;
+    while (j < count) {
+        const size_t end = std::min(count, j + kBatch);
+        size_t n = 0, arcs = 0;
+        for (size_t b = j; b < end; ++b, ++n) {
+            const uint32_t r = orderClock[b];
+            if (r == kNone) break;
+            DenseClock& clock = clocks[r];
+            if (clock.slot != live[b]) break;  // a record since freed: not this sequence's
+            const SharedShape& shape = c.shapes[clock.shape];
+            float q, k;
+            if (!StepClock(shape, shape.unscaled ? unscaledDelta : scaledDelta, clock.time, clock.loopsDone,
+                           clock.reversed, q, k))
+                break;
+            clock.stepped = true;
+            __builtin_prefetch(clock.target[0], 1);
+            if (clock.target[1] != clock.target[0]) __builtin_prefetch(clock.target[1], 1);
+            SteppedClock& out = batch.sequence[n];
+            out.clock = &clock;
+            out.shape = &shape;
+            out.k = k;
+            out.weights = 0;
+            if (shape.firstTurns) {
+                const float angle = shape.firstArc[0];
+                out.weights = static_cast<uint32_t>(2 * arcs);
+                batch.angles[2 * arcs] = (1.f - k) * angle;
+                batch.angles[2 * arcs + 1] = k * angle;
+                batch.invSin[2 * arcs] = batch.invSin[2 * arcs + 1] = shape.firstArc[1];
+                ++arcs;
+            }
+        }
+        batch.WorkOutWeights(arcs);
+        for (size_t i = 0; i < n; ++i) {
+            const SteppedClock& stepped = batch.sequence[i];
+            const SharedShape& shape = *stepped.shape;
+            void* const* target = stepped.clock->target;
+            const float k = stepped.k;
+            if (shape.shape == kShapeOne) {
+                ApplyOneComponent(shape.firstKind, target[0], FloatEnds{shape.ends[0], shape.ends[1]}, k);
+                continue;
+            }
+            const float arc = shape.firstArc[0];
+            const float* weights = &batch.weights[stepped.weights];
+            if (k == 1.f || k == 0.f || arc <= 0.f) {  // at an end, or along no arc: each as SetSlerp sets it
+                for (int w = 0; w < 2; ++w)
+                    SetSlerp(static_cast<Transform*>(target[w]), shape.pair.from[w], shape.pair.to[w], arc, k, weights);
+                continue;
+            }
+            // Between the ends, both wings by the same weights, as SetSlerp sets each.
+            const float w0 = weights[0], w1 = weights[1];
+            for (int w = 0; w < 2; ++w) {
+                Float4 a, b;
+                std::memcpy(&a, shape.pair.from[w], sizeof a);
+                std::memcpy(&b, shape.pair.to[w], sizeof b);
+                static_cast<Transform*>(target[w])->SetUnitLocalRotation(ToQuaternion(a * w0 + b * w1));
+            }
+        }
+        j += n;
+        if (j < end) break;  // one for Advance, or not on a record
     }
     return j;
 }
@@ -726,7 +872,17 @@ struct TweenService::Impl {
     std::vector<uint32_t> nextSibling;
     std::vector<float> prevEased;
     std::vector<float> prevPos;
-    std::vector<Line> lines;  // fast sequences and their tweens
+    std::vector<Line> lines;        // fast sequences and their tweens
+    std::vector<uint32_t> clockOf;  // a sequence's record while SequenceLine::dense
+
+    // Fast sequences of a shared shape run from records (DenseClock): the records, the free ones,
+    // each place of the pass's record (kNone for none; one freed since is told by its slot), and
+    // the shapes, at most kMaxShapes of them: a sequence finding none free stays on its line.
+    static constexpr size_t kMaxShapes = 64;
+    std::vector<DenseClock> clocks;
+    std::vector<uint32_t> freeClocks;
+    std::vector<uint32_t> orderClock;
+    std::vector<SharedShape> shapes;
 
     std::vector<uint32_t> freeSlots;
     std::vector<uint32_t> order;    // live roots in creation order: the update pass
@@ -766,9 +922,11 @@ struct TweenService::Impl {
             prevEased.push_back(0.f);
             prevPos.push_back(-1.f);
             lines.emplace_back();
+            clockOf.push_back(kNone);
             const size_t cap = flags.capacity();
             freeSlots.reserve(cap);
             order.reserve(cap);
+            orderClock.reserve(cap);
             pending.reserve(cap);
             toFree.reserve(cap);
         } else {
@@ -785,6 +943,7 @@ struct TweenService::Impl {
         target[i] = tgt;
         sequenceState[i] = kSequenceGeneral;
         lines[i].sequence.fast = false;
+        lines[i].sequence.dense = false;
         firstChild[i] = nextSibling[i] = kNone;
         prevEased[i] = 0.f;
         prevPos[i] = -1.f;
@@ -825,6 +984,7 @@ struct TweenService::Impl {
         toFree.push_back(i);
         --active;
         if (kind[i] == Kind::Sequence) {
+            DenseOut(i);
             lines[i].sequence.fast = false;
             for (uint32_t c = firstChild[i]; c != kNone; c = nextSibling[c]) End(c);
         }
@@ -837,6 +997,7 @@ struct TweenService::Impl {
             flags[i] = static_cast<uint8_t>(flags[i] | FlagLive);
             if (kind[i] == Kind::Sequence && IsUniform(i)) sequenceState[i] = kSequenceUniform;
             order.push_back(i);
+            orderClock.push_back(kNone);
         }
         pending.clear();
     }
@@ -845,7 +1006,15 @@ struct TweenService::Impl {
     void Flush() {
         if (toFree.empty()) return;
         auto ended = [this](uint32_t i) { return Ended(i); };
-        order.erase(std::remove_if(order.begin(), order.end(), ended), order.end());
+        size_t kept = 0;  // the pass closed up, each place's record with it
+        for (size_t j = 0; j < order.size(); ++j) {
+            if (ended(order[j])) continue;
+            order[kept] = order[j];
+            orderClock[kept] = orderClock[j];
+            ++kept;
+        }
+        order.resize(kept);
+        orderClock.resize(kept);
         pending.erase(std::remove_if(pending.begin(), pending.end(), ended), pending.end());
         for (uint32_t i : toFree) {
             Info& in = info[i];
@@ -968,6 +1137,9 @@ struct TweenService::Impl {
         for (int k = 0; k < 2; ++k) c.arc[k] = arc[k].data();
         c.target = target.data();
         c.lines = lines.data();
+        c.orderClock = orderClock.data();
+        c.clocks = clocks.data();
+        c.shapes = shapes.data();
         return c;
     }
 
@@ -1002,7 +1174,8 @@ struct TweenService::Impl {
             const uint32_t* live = order.data();
             for (;;) {
                 const size_t plainEnd = RunPlainTweens(c, live, j, count, scaledDelta, unscaledDelta);
-                j = RunFastSequences(c, live, plainEnd, count, scaledDelta, unscaledDelta);
+                const size_t denseEnd = RunDenseSequences(c, live, plainEnd, count, scaledDelta, unscaledDelta);
+                j = RunFastSequences(c, live, denseEnd, count, scaledDelta, unscaledDelta);
                 if (j == count || j == plainEnd) break;  // at the end, or at one for Advance
             }
             if (j == count) break;
@@ -1011,11 +1184,13 @@ struct TweenService::Impl {
             const float dt = (flags[i] & FlagUnscaled) ? unscaledDelta : scaledDelta;
             if (sequenceState[i] == kSequenceUniform && CanRunFast(i)) MakeFast(i);
             if (lines[i].sequence.fast) {
+                DenseOut(i);  // the records' pass left it here (a loop's end, or its first frame)
                 SteppedBatch<1> batch;
                 size_t arcs = 0;
                 if (StepFastSequence(lines[i].sequence, scaledDelta, unscaledDelta, batch, 0, arcs)) {
                     batch.WorkOutWeights(arcs);
                     ApplyFastChildren(View(), batch.sequence[0], batch.weights);
+                    DenseIn(i, j - 1);
                     continue;
                 }
                 // A loop's end Advance must take, with the columns up to date. It may run game
@@ -1024,7 +1199,10 @@ struct TweenService::Impl {
                 SaveLine(i);
                 lines[i].sequence.fast = false;
                 Advance(i, dt);
-                if (!Ended(i) && sequenceState[i] == kSequenceFast) LoadLine(i);
+                if (!Ended(i) && sequenceState[i] == kSequenceFast) {
+                    LoadLine(i);
+                    DenseIn(i, j - 1);
+                }
                 continue;
             }
             Advance(i, dt);
@@ -1153,6 +1331,7 @@ struct TweenService::Impl {
     // holds them.
     void LoadLine(uint32_t s) {
         SequenceLine& line = lines[s].sequence;
+        assert(!line.dense && "a sequence on a record is loaded from it (DenseOut)");
         line.time = time[s];
         line.duration = duration[s];
         line.loops = info[s].loops;
@@ -1168,6 +1347,7 @@ struct TweenService::Impl {
     // A fast sequence's line back into the columns, with where its last evaluation left it as
     // StepFastSequence worked it out.
     void SaveLine(uint32_t s) {
+        DenseOut(s);
         SequenceLine& line = lines[s].sequence;
         time[s] = line.time;
         flags[s] = static_cast<uint8_t>(line.reversed ? (flags[s] | FlagReversed) : (flags[s] & ~FlagReversed));
@@ -1180,6 +1360,92 @@ struct TweenService::Impl {
             prevPos[s] = p * dur;
             line.stepped = false;
         }
+    }
+
+    // Puts fast sequence `s`, at place `place` of the pass, on a record of its own if its shape
+    // is one that can be shared (a pair of turning wings, or one tween of one float) and a shape
+    // is found or free for it. The record takes its clock from the line.
+    void DenseIn(uint32_t s, size_t place) {
+        SequenceLine& line = lines[s].sequence;
+        if (!line.fast || line.dense || (line.shape != kShapePair && line.shape != kShapeOne)) return;
+        const uint32_t shape = ShapeOf(line);
+        if (shape == kNone) return;
+        uint32_t r;
+        if (freeClocks.empty()) {
+            r = static_cast<uint32_t>(clocks.size());
+            clocks.emplace_back();
+            freeClocks.reserve(clocks.capacity());
+        } else {
+            r = freeClocks.back();
+            freeClocks.pop_back();
+        }
+        DenseClock& clock = clocks[r];
+        clock.time = line.time;
+        clock.loopsDone = line.loopsDone;
+        clock.slot = s;
+        clock.shape = static_cast<uint16_t>(shape);
+        clock.reversed = line.reversed;
+        clock.stepped = line.stepped;
+        clock.target[0] = line.target[0];
+        clock.target[1] = line.target[1];
+        ++shapes[shape].users;
+        clockOf[s] = r;
+        line.dense = true;
+        orderClock[place] = r;
+    }
+
+    // Takes a sequence off its record, if it is on one: its clock back on its line, the record
+    // freed.
+    void DenseOut(uint32_t s) {
+        SequenceLine& line = lines[s].sequence;
+        if (!line.dense) return;
+        const uint32_t r = clockOf[s];
+        DenseClock& clock = clocks[r];
+        line.time = clock.time;
+        line.loopsDone = clock.loopsDone;
+        line.reversed = clock.reversed;
+        line.stepped = clock.stepped;
+        clock.slot = kNone;
+        --shapes[clock.shape].users;
+        freeClocks.push_back(r);
+        clockOf[s] = kNone;
+        line.dense = false;
+    }
+
+    // The shape equal to a fast sequence's settings and ends: one already held, else one no
+    // sequence uses any more, made anew, else a new one up to kMaxShapes; kNone past that.
+    uint32_t ShapeOf(const SequenceLine& line) {
+        SharedShape key;
+        std::memset(&key, 0, sizeof key);
+        key.duration = line.duration;
+        key.loops = line.loops;
+        key.firstInvDuration = line.firstInvDuration;
+        key.firstArc[0] = line.firstArc[0];
+        key.firstArc[1] = line.firstArc[1];
+        key.ease = line.ease;
+        key.loopType = line.loopType;
+        key.unscaled = line.unscaled;
+        key.firstEase = line.firstEase;
+        key.shape = line.shape;
+        key.firstKind = line.firstKind;
+        key.firstTurns = line.firstTurns;
+        if (line.shape == kShapePair) key.pair = lines[line.child[0]].pair;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&key);
+        uint32_t hash = 2166136261u;  // FNV-1a
+        for (size_t b = 0; b < kSharedShapeKey; ++b) hash = (hash ^ bytes[b]) * 16777619u;
+        key.hash = hash;
+        uint32_t unused = kNone;
+        for (uint32_t i = 0; i < shapes.size(); ++i) {
+            if (shapes[i].hash == hash && std::memcmp(&shapes[i], &key, kSharedShapeKey) == 0) return i;
+            if (shapes[i].users == 0 && unused == kNone) unused = i;
+        }
+        if (unused == kNone) {
+            if (shapes.size() >= kMaxShapes) return kNone;
+            unused = static_cast<uint32_t>(shapes.size());
+            shapes.emplace_back();
+        }
+        std::memcpy(&shapes[unused], &key, sizeof key);  // padding and all
+        return unused;
     }
 
     // Sends a fast sequence back to the general path, for a change its tracks do not show, or

@@ -608,6 +608,78 @@ TEST_F(TweenFixture, ASideBySideSequenceChangedOrKilledMidLoopActsAsTheGeneralPa
     }
 }
 
+// Many side-by-side sequences of a few shared shapes (wings between the same two rotations) and
+// of more shapes than are held at once (bobs to heights of their own), killed and made again, and
+// given new eases in both orders, so that their clocks' records are freed and taken by others
+// while the pass closes up around them: every frame, each shows what its copy on the general path
+// shows.
+TEST_F(TweenFixture, ManySideBySideSequencesComingAndGoingShowWhatTheGeneralPathShows) {
+    constexpr int kBees = 90;
+    struct Bee {
+        Transform* wings[2][2];  // [copy][wing]
+        Transform* body[2];
+        TweenHandle sequence[2][2];  // [copy][the wings' or the body's]
+        TweenHandle bob[2];
+    } bees[kBees];
+    auto make = [&](int b) {
+        Bee& bee = bees[b];
+        for (int c = 0; c < 2; ++c) {
+            for (int w = 0; w < 2; ++w) bee.wings[c][w]->SetLocalEulerAngles({90.f, w ? 30.f : -30.f, 0.f});
+            bee.body[c]->SetLocalPosition({0.f, 0.1f, 0.f});
+            TweenRef wings = tweens.Sequence()
+                                 .Append(tweens.LocalRotate(bee.wings[c][0], {90.f, 30.f, 0.f}, 0.25f))
+                                 .Join(tweens.LocalRotate(bee.wings[c][1], {90.f, -30.f, 0.f}, 0.25f))
+                                 .SetLoops(-1, LoopType::Yoyo);
+            bee.bob[c] = tweens.LocalMoveY(bee.body[c], 0.2f + 0.01f * static_cast<float>(b), 0.4f);
+            TweenRef body = tweens.Sequence().Append(bee.bob[c]).SetLoops(b % 3 ? -1 : 5, LoopType::Yoyo);
+            if (c == 1) {  // keeps this copy on the general path
+                wings.OnUpdate([] {});
+                body.OnUpdate([] {});
+            }
+            bee.sequence[c][0] = wings;
+            bee.sequence[c][1] = body;
+        }
+    };
+    for (int b = 0; b < kBees; ++b) {
+        for (int c = 0; c < 2; ++c) {
+            for (int w = 0; w < 2; ++w) bees[b].wings[c][w] = NewTransform("wing");
+            bees[b].body[c] = NewTransform("body");
+        }
+        make(b);
+    }
+    uint32_t random = 12345u;
+    auto next = [&random](int n) {
+        random = random * 1664525u + 1013904223u;
+        return static_cast<int>((random >> 8) % static_cast<uint32_t>(n));
+    };
+    for (int f = 0; f < 300; ++f) {
+        for (int change = 0; change < 4; ++change) {
+            Bee& bee = bees[next(kBees)];
+            switch (next(3)) {
+                case 0:  // killed and made again
+                    for (int c = 0; c < 2; ++c)
+                        for (TweenHandle h : bee.sequence[c]) tweens.Kill(h);
+                    make(static_cast<int>(&bee - bees));
+                    break;
+                case 1: {  // a new ease for the bob, the copies in either order
+                    const int first = next(2);
+                    for (int c : {first, 1 - first}) tweens.SetEase(bee.bob[c], Ease::OutCubic);
+                    break;
+                }
+                default: break;
+            }
+        }
+        Frames(1);
+        SCOPED_TRACE(f);
+        for (const Bee& bee : bees) {
+            for (int w = 0; w < 2; ++w)
+                ASSERT_EQ(Q(bee.wings[0][w]->GetLocalRotation()), Q(bee.wings[1][w]->GetLocalRotation()));
+            ASSERT_EQ(bee.body[0]->GetLocalPosition(), bee.body[1]->GetLocalPosition());
+            ASSERT_EQ(tweens.IsActive(bee.sequence[0][1]), tweens.IsActive(bee.sequence[1][1]));
+        }
+    }
+}
+
 TEST_F(TweenFixture, CallbacksGivenToTheTweensOfARunningSequenceRun) {
     Transform* left = NewTransform();
     Transform* right = NewTransform();
