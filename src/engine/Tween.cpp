@@ -306,7 +306,7 @@ static_assert(sizeof(Line) == 64, "a line is one cache line");
 
 // What fast sequences of equal settings and ends share, held once for all of them: the idle
 // animations of many copies of one object turn every pair of wings along one arc between the same
-// two rotations, and bob every body between the same two heights. Everything before `hash` is
+// two rotations, and bob every body between the same two heights. Everything before `users` is
 // compared as one key, padding included (zeroed).
 struct SharedShape {
     float duration;
@@ -324,17 +324,16 @@ struct SharedShape {
     Kind firstKind;
     bool firstTurns;
     PairTrack pair;  // a pair's ends; zero for one tween
-    uint32_t hash;   // of the key, to pass over the others at a glance
     uint32_t users;  // sequences on records (DenseClock) that name it
 };
-constexpr size_t kSharedShapeKey = offsetof(SharedShape, hash);
+constexpr size_t kSharedShapeKey = offsetof(SharedShape, users);
 
 // The clock of a fast sequence of a shared shape, on a record of its own. Records are taken in the
 // order sequences turn fast, which for objects made together is the pass's order, so the pass
 // reads them as a stream, two to a cache line, with the rest of what it needs in the shape they
 // share; a sequence's own line is not read at all. While a sequence is on a record, its line's
 // time, direction and loops done are out of date (`SequenceLine::dense`).
-struct DenseClock {
+struct alignas(32) DenseClock {
     float time;
     int32_t loopsDone;
     uint32_t slot;  // the sequence's, or kNone on a free record
@@ -1430,13 +1429,9 @@ struct TweenService::Impl {
         key.firstKind = line.firstKind;
         key.firstTurns = line.firstTurns;
         if (line.shape == kShapePair) key.pair = lines[line.child[0]].pair;
-        const auto* bytes = reinterpret_cast<const unsigned char*>(&key);
-        uint32_t hash = 2166136261u;  // FNV-1a
-        for (size_t b = 0; b < kSharedShapeKey; ++b) hash = (hash ^ bytes[b]) * 16777619u;
-        key.hash = hash;
         uint32_t unused = kNone;
         for (uint32_t i = 0; i < shapes.size(); ++i) {
-            if (shapes[i].hash == hash && std::memcmp(&shapes[i], &key, kSharedShapeKey) == 0) return i;
+            if (std::memcmp(&shapes[i], &key, kSharedShapeKey) == 0) return i;
             if (shapes[i].users == 0 && unused == kNone) unused = i;
         }
         if (unused == kNone) {
