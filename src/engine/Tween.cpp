@@ -328,10 +328,10 @@ struct SharedShape {
 };
 constexpr size_t kSharedShapeKey = offsetof(SharedShape, users);
 
-// The clock of a fast sequence of a shared shape, on a record of its own. Records are taken in the
-// order sequences turn fast, which for objects made together is the pass's order, so the pass
-// reads them as a stream, two to a cache line, with the rest of what it needs in the shape they
-// share; a sequence's own line is not read at all. While a sequence is on a record, its line's
+// The clock of a fast sequence of a shared shape, on a record of its own. Records are taken as
+// sequences turn fast, the last one freed first: for objects made together that is the pass's
+// order, so the pass reads them as a stream, two to a cache line, with the rest of what it needs
+// in the shape they share; a sequence's own line is not read at all. While a sequence is on a record, its line's
 // time, direction and loops done are out of date (`SequenceLine::dense`).
 struct alignas(32) DenseClock {
     float time;
