@@ -331,8 +331,8 @@ constexpr size_t kSharedShapeKey = offsetof(SharedShape, users);
 // The clock of a fast sequence of a shared shape, on a record of its own. Records are taken as
 // sequences turn fast, the last one freed first: for objects made together that is the pass's
 // order, so the pass reads them as a stream, two to a cache line, with the rest of what it needs
-// in the shape they share; a sequence's own line is not read at all. While a sequence is on a record, its line's
-// time, direction and loops done are out of date (`SequenceLine::dense`).
+// in the shape they share; a sequence's own line is not read at all. While a sequence is on a
+// record, its line's time, direction and loops done are out of date (`SequenceLine::dense`).
 struct alignas(32) DenseClock {
     float time;
     int32_t loopsDone;
@@ -545,6 +545,15 @@ struct SteppedBatch {
     // The weights of the first n arcs, as ArcWeights::At works them out. With none, the first
     // pair is zero: a sequence whose first tween does not turn points there too, and its value
     // loop copies them (unused, as its weightsK is NaN).
+    // Takes the lanes of the next arc: its start's and its end's angles at eased progress `k`
+    // along an arc of `angle`, whose 1 / sin is `arcInvSin`. Returns where its weights will be.
+    uint32_t AddArc(size_t& arcs, float k, float angle, float arcInvSin) {
+        angles[2 * arcs] = (1.f - k) * angle;
+        angles[2 * arcs + 1] = k * angle;
+        invSin[2 * arcs] = invSin[2 * arcs + 1] = arcInvSin;
+        return static_cast<uint32_t>(2 * arcs++);
+    }
+
     void WorkOutWeights(size_t n) {
         if (n == 0) weights[0] = weights[1] = 0.f;
         if (n % 2) angles[2 * n] = angles[2 * n + 1] = invSin[2 * n] = invSin[2 * n + 1] = 0.f;
@@ -617,13 +626,8 @@ inline bool StepFastSequence(SequenceLine& line, float scaledDelta, float unscal
     out.weightsK = std::numeric_limits<float>::quiet_NaN();
     out.weights = 0;
     if (line.firstTurns) {
-        const float angle = line.firstArc[0];
         out.weightsK = k;
-        out.weights = static_cast<uint32_t>(2 * arcs);
-        batch.angles[2 * arcs] = (1.f - k) * angle;
-        batch.angles[2 * arcs + 1] = k * angle;
-        batch.invSin[2 * arcs] = batch.invSin[2 * arcs + 1] = line.firstArc[1];
-        ++arcs;
+        out.weights = batch.AddArc(arcs, k, line.firstArc[0], line.firstArc[1]);
     }
     return true;
 }
@@ -633,6 +637,24 @@ inline void ApplySharedArcRotations(const Columns& c, const SteppedSequence& ste
     for (const Track* track = &c.lines[stepped.first].track;; track = &c.lines[track->next].track) {
         SetSlerp(static_cast<Transform*>(track->target), *track, stepped.k, weights);
         if (track->next == kNone) break;
+    }
+}
+
+// Sets a pair of rotations turned together along one arc (a pair of wings) at eased progress `k`,
+// from the ends of both and the weights of the arc at `k`.
+inline void ApplyPair(void* const* targets, const PairTrack& pair, float arc, float k, const float* weights) {
+    if (k == 1.f || k == 0.f || arc <= 0.f) {  // at an end, or along no arc: each as SetSlerp sets it
+        for (int w = 0; w < 2; ++w)
+            SetSlerp(static_cast<Transform*>(targets[w]), pair.from[w], pair.to[w], arc, k, weights);
+        return;
+    }
+    // Between the ends, both by the same weights, as SetSlerp sets each.
+    const float w0 = weights[0], w1 = weights[1];
+    for (int w = 0; w < 2; ++w) {
+        Float4 a, b;
+        std::memcpy(&a, pair.from[w], sizeof a);
+        std::memcpy(&b, pair.to[w], sizeof b);
+        static_cast<Transform*>(targets[w])->SetUnitLocalRotation(ToQuaternion(a * w0 + b * w1));
     }
 }
 
@@ -646,22 +668,7 @@ inline void ApplyFastChildren(const Columns& c, const SteppedSequence& stepped, 
         }
         case kShapePair: {
             const SequenceLine& line = *stepped.line;
-            const PairTrack& pair = c.lines[stepped.first].pair;
-            const float arc = line.firstArc[0];
-            const float k = stepped.k;
-            if (k == 1.f || k == 0.f || arc <= 0.f) {  // at an end, or along no arc: each as SetSlerp sets it
-                for (int w = 0; w < 2; ++w)
-                    SetSlerp(static_cast<Transform*>(line.target[w]), pair.from[w], pair.to[w], arc, k, arcWeights);
-                return;
-            }
-            // Between the ends, both wings by the same weights, as SetSlerp sets each.
-            const float w0 = arcWeights[0], w1 = arcWeights[1];
-            for (int w = 0; w < 2; ++w) {
-                Float4 a, b;
-                std::memcpy(&a, pair.from[w], sizeof a);
-                std::memcpy(&b, pair.to[w], sizeof b);
-                static_cast<Transform*>(line.target[w])->SetUnitLocalRotation(ToQuaternion(a * w0 + b * w1));
-            }
+            ApplyPair(line.target, c.lines[stepped.first].pair, line.firstArc[0], stepped.k, arcWeights);
             return;
         }
         case kShapeRotations: ApplySharedArcRotations(c, stepped, arcWeights); return;
@@ -808,15 +815,7 @@ size_t RunDenseSequences(const Columns& c, const uint32_t* live, size_t j, size_
             out.clock = &clock;
             out.shape = &shape;
             out.k = k;
-            out.weights = 0;
-            if (shape.firstTurns) {
-                const float angle = shape.firstArc[0];
-                out.weights = static_cast<uint32_t>(2 * arcs);
-                batch.angles[2 * arcs] = (1.f - k) * angle;
-                batch.angles[2 * arcs + 1] = k * angle;
-                batch.invSin[2 * arcs] = batch.invSin[2 * arcs + 1] = shape.firstArc[1];
-                ++arcs;
-            }
+            out.weights = shape.firstTurns ? batch.AddArc(arcs, k, shape.firstArc[0], shape.firstArc[1]) : 0;
         }
         batch.WorkOutWeights(arcs);
         for (size_t i = 0; i < n; ++i) {
@@ -828,21 +827,7 @@ size_t RunDenseSequences(const Columns& c, const uint32_t* live, size_t j, size_
                 ApplyOneComponent(shape.firstKind, target[0], FloatEnds{shape.ends[0], shape.ends[1]}, k);
                 continue;
             }
-            const float arc = shape.firstArc[0];
-            const float* weights = &batch.weights[stepped.weights];
-            if (k == 1.f || k == 0.f || arc <= 0.f) {  // at an end, or along no arc: each as SetSlerp sets it
-                for (int w = 0; w < 2; ++w)
-                    SetSlerp(static_cast<Transform*>(target[w]), shape.pair.from[w], shape.pair.to[w], arc, k, weights);
-                continue;
-            }
-            // Between the ends, both wings by the same weights, as SetSlerp sets each.
-            const float w0 = weights[0], w1 = weights[1];
-            for (int w = 0; w < 2; ++w) {
-                Float4 a, b;
-                std::memcpy(&a, shape.pair.from[w], sizeof a);
-                std::memcpy(&b, shape.pair.to[w], sizeof b);
-                static_cast<Transform*>(target[w])->SetUnitLocalRotation(ToQuaternion(a * w0 + b * w1));
-            }
+            ApplyPair(target, shape.pair, shape.firstArc[0], k, &batch.weights[stepped.weights]);
         }
         j += n;
         if (j < end) break;  // one for Advance, or not on a record
